@@ -1,7 +1,10 @@
-// jiaoyan-cli: the window's engine and texts from a terminal.
+// jiaoyan-cli: the window's engine and texts from a terminal. Each verb computes
+// only the digests its answer needs.
+#include "ContentComparison.h"
 #include "FileReport.h"
 #include "Verdicts.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,7 +24,9 @@ const char* const kUsage =
     "       jiaoyan-cli check ALGO VALUE FILE   the known-value verdict; ALGO is MD2 MD5 SHA1 SHA256 SHA512 "
     "CRC32\n"
     "       jiaoyan-cli compare FILE1 FILE2     the two-file verdict\n"
-    "exit codes: 0 success or same, 1 failure or different, 2 no digests could be made, 64 bad usage\n";
+    "       jiaoyan-cli --help | --version\n"
+    "exit codes: 0 success or same, 1 failure or different, 2 no digests could be made or the output\n"
+    "could not be written, 64 bad usage\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -30,12 +35,6 @@ int usage() {
 
 void write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-DigestList digestsOf(const std::string& path) {
-    DigestList list;
-    buildFileReport(path, list);
-    return list;
-}
-
 int exitCodeOf(Verdict v) {
     switch (v) {
     case Verdict::Match: return 0;
@@ -43,6 +42,14 @@ int exitCodeOf(Verdict v) {
     case Verdict::NeedFiles: return kExitNoDigests;
     }
     return kExitNoDigests;
+}
+
+// The digests of `path` as a six-entry list holding only `digests`; empty when unreadable.
+DigestList digestsOf(const std::string& path, DigestSet digests) {
+    DigestJob job;
+    job.digests = digests;
+    DigestOutcome outcome = digestFile(path, job);
+    return outcome.ok() ? DigestList(outcome.texts.begin(), outcome.texts.end()) : DigestList();
 }
 
 int report(const std::vector<std::string>& files) {
@@ -59,38 +66,40 @@ int report(const std::vector<std::string>& files) {
 }
 
 int list(const std::string& path) {
-    DigestList digests = digestsOf(path);
+    DigestList digests = digestsOf(path, DigestSet::all());
     for (const std::string& d : digests)
         write(d + "\n");
     return digests.empty() ? kExitNoDigests : 0;
 }
 
 int check(const std::string& algorithm, const std::string& value, const std::string& path) {
-    int index = -1;
-    for (std::size_t i = 0; i < kDigestCount; ++i)
-        if (algorithm == kDigestNames[i])
-            index = static_cast<int>(i);
-    if (index < 0)
+    const std::optional<DigestKind> kind = algorithmNamed(algorithm);
+    if (!kind)
         return usage();
-    Verdict v = checkKnownValue(digestsOf(path), index, value);
+    Verdict v = checkKnownValue(digestsOf(path, {*kind}), static_cast<int>(indexOf(*kind)), value);
     write(std::string(checkText(v)) + "\n");
     return exitCodeOf(v);
 }
 
 int compare(const std::string& file1, const std::string& file2) {
-    Verdict v = compareDigestLists(digestsOf(file1), digestsOf(file2));
+    Verdict v = compareFiles(file1, file2);
     write(std::string(compareText(v)) + "\n");
     return exitCodeOf(v);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int run(std::vector<std::string> args) {
     if (args.empty())
         return usage();
     const std::string command = args.front();
     args.erase(args.begin());
+    if ((command == "--help" || command == "-h") && args.empty()) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command == "--version" && args.empty()) {
+        write("jiaoyan-cli " JIAOYAN_VERSION "\n");
+        return 0;
+    }
     if (command == "report" && !args.empty())
         return report(args);
     if (command == "list" && args.size() == 1)
@@ -100,4 +109,16 @@ int main(int argc, char** argv) {
     if (command == "compare" && args.size() == 2)
         return compare(args[0], args[1]);
     return usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = run(std::vector<std::string>(argv + 1, argv + argc));
+    // Output that never arrived is a failure, whatever the verdict was.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "jiaoyan-cli: cannot write the output: %s\n", std::strerror(errno));
+        return kExitNoDigests;
+    }
+    return code;
 }

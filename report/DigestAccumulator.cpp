@@ -3,34 +3,12 @@
 #include "Hex.h"
 
 namespace jiaoyan {
-namespace {
-
-struct Provision {
-    std::uint32_t providerType;
-    std::uint32_t algorithm;
-};
-
-Provision provisionOf(DigestKind kind) {
-    using namespace crypto;
-    switch (kind) {
-    case DigestKind::Md2: return {PROV_RSA_FULL, CALG_MD2};
-    case DigestKind::Md5: return {PROV_RSA_FULL, CALG_MD5};
-    case DigestKind::Sha1: return {PROV_RSA_FULL, CALG_SHA1};
-    case DigestKind::Sha256: return {PROV_RSA_AES, CALG_SHA_256};
-    case DigestKind::Sha512: return {PROV_RSA_AES, CALG_SHA_512};
-    case DigestKind::Crc32: break;
-    }
-    return {0, 0};
-}
-
-} // namespace
-
 DigestAccumulator::DigestAccumulator(DigestKind kind) : m_kind(kind) {
     if (kind == DigestKind::Crc32)
         return;
-    Provision p = provisionOf(kind);
-    m_provider.emplace(p.providerType);
-    m_hash.emplace(m_provider->handle(), p.algorithm);
+    const Algorithm& a = algorithmOf(kind);
+    m_provider.emplace(a.providerType);
+    m_hash.emplace(m_provider->handle(), a.providerAlgorithm);
     m_failed = !*m_hash;
 }
 

@@ -15,19 +15,6 @@ namespace {
 
 using Group = std::vector<std::unique_ptr<DigestAccumulator>>;
 
-// Relative cost a byte, measured on this project's machines (MD2's chain is serial).
-double costOf(DigestKind kind) {
-    switch (kind) {
-    case DigestKind::Md2: return 90.0;
-    case DigestKind::Md5: return 1.32;
-    case DigestKind::Sha1: return 0.53;
-    case DigestKind::Sha256: return 0.56;
-    case DigestKind::Sha512: return 0.97;
-    case DigestKind::Crc32: return 0.05;
-    }
-    return 1.0;
-}
-
 // Longest-first assignment of the requested digests to at most `workers` groups.
 std::vector<Group> splitIntoGroups(DigestSet set, unsigned workers) {
     std::vector<DigestKind> kinds;
@@ -35,7 +22,7 @@ std::vector<Group> splitIntoGroups(DigestSet set, unsigned workers) {
         if (set.has(static_cast<DigestKind>(i)))
             kinds.push_back(static_cast<DigestKind>(i));
     std::stable_sort(kinds.begin(), kinds.end(),
-                     [](DigestKind a, DigestKind b) { return costOf(a) > costOf(b); });
+                     [](DigestKind a, DigestKind b) { return algorithmOf(a).cost > algorithmOf(b).cost; });
     std::size_t count = std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(kinds.size(), 1));
     std::vector<Group> groups(count);
     std::vector<double> load(count, 0.0);
@@ -43,7 +30,7 @@ std::vector<Group> splitIntoGroups(DigestSet set, unsigned workers) {
         std::size_t least =
             static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
         groups[least].push_back(std::make_unique<DigestAccumulator>(k));
-        load[least] += costOf(k);
+        load[least] += algorithmOf(k).cost;
     }
     std::erase_if(groups, [](const Group& g) { return g.empty(); });
     return groups;
@@ -184,9 +171,17 @@ ReadEnd readThreaded(FileSource& source, const DigestJob& job, std::vector<Group
         workers.clear();
         return readInline(source, job, groups, tuning.chunkSize, bytesRead);
     }
-    ReadEnd end = readChunks(
-        source, job, bytesRead, [&](std::uint64_t seq) { return ring.acquire(seq); },
-        [&](std::uint64_t seq, std::size_t n) { ring.publish(seq, n); });
+    ReadEnd end;
+    try {
+        end = readChunks(
+            source, job, bytesRead, [&](std::uint64_t seq) { return ring.acquire(seq); },
+            [&](std::uint64_t seq, std::size_t n) { ring.publish(seq, n); });
+    } catch (...) {
+        // A caller's callback threw: the workers wait for chunks that will never come.
+        ring.stop();
+        workers.clear();
+        throw;
+    }
     if (end == ReadEnd::Done)
         ring.finish();
     else

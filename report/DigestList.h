@@ -1,4 +1,6 @@
 #pragma once
+#include "Algorithms.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -9,10 +11,6 @@ namespace jiaoyan {
 // The digests of one file: six texts in the order MD2, MD5, SHA1, SHA256, SHA512, CRC32.
 using DigestList = std::vector<std::string>;
 
-enum class DigestKind : std::uint8_t { Md2, Md5, Sha1, Sha256, Sha512, Crc32 };
-inline constexpr std::size_t kDigestCount = 6;
-inline constexpr std::array<const char*, kDigestCount> kDigestNames{"MD2",    "MD5",    "SHA1",
-                                                                    "SHA256", "SHA512", "CRC32"};
 
 // Which digests a job computes: one bit a kind.
 class DigestSet {

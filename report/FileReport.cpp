@@ -9,6 +9,12 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+
+std::int64_t kilobytes(std::int64_t bytes) { return bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0); }
+
+} // namespace
+
 std::int64_t fileSizeKb(const std::string& path) {
     struct stat st {};
     if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos ||
@@ -16,8 +22,7 @@ std::int64_t fileSizeKb(const std::string& path) {
         return -1;
     if (S_ISDIR(st.st_mode))
         return 0;
-    const auto bytes = static_cast<std::int64_t>(st.st_size);
-    return bytes / 1024 + (bytes % 1024 != 0 ? 1 : 0);
+    return kilobytes(static_cast<std::int64_t>(st.st_size));
 }
 
 std::string reportText(const std::string& path, std::int64_t sizeKb, const DigestOutcome& outcome) {
@@ -53,7 +58,9 @@ FileReport makeFileReport(const std::string& path, const DigestJob& job) {
     report.status = outcome.status;
     if (outcome.status == DigestOutcome::Status::Cancelled)
         return report;
-    report.text = reportText(path, fileSizeKb(path), outcome);
+    // The size of the version the digests were made from, not of whatever is there now.
+    const std::int64_t sizeKb = outcome.ok() ? kilobytes(outcome.identity.size) : fileSizeKb(path);
+    report.text = reportText(path, sizeKb, outcome);
     report.identity = outcome.identity;
     if (outcome.ok())
         report.digests.assign(outcome.texts.begin(), outcome.texts.end());

@@ -1,0 +1,37 @@
+#include "Algorithms.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace jiaoyan {
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+std::optional<DigestKind> algorithmNamed(std::string_view name) {
+    for (const Algorithm& a : kAlgorithms) {
+        if (sameIgnoringCase(name, a.name))
+            return a.kind;
+        for (const char* other : a.otherNames)
+            if (other && sameIgnoringCase(name, other))
+                return a.kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<DigestKind> algorithmOfLength(std::size_t digits, bool preferMd2) {
+    if (digits == algorithmOf(DigestKind::Md5).hexLength)
+        return preferMd2 ? DigestKind::Md2 : DigestKind::Md5;
+    for (const Algorithm& a : kAlgorithms)
+        if (a.hexLength == digits)
+            return a.kind;
+    return std::nullopt;
+}
+
+} // namespace jiaoyan
