@@ -117,6 +117,8 @@ int startApplication(const StartupObserver& observer) {
     auto* handlers = new ui::PageHandlers(*window, *file1Digests, *file2Digests, *checkDigests, window);
     window->bindEvents(handlers);
     QObject::connect(window, &ui::MainWindow::closing, handlers, &ui::PageHandlers::cancelAll);
+    // Once the window has closed the tool ends, whatever else is still shown or waiting.
+    QObject::connect(window, &ui::MainWindow::closing, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     step("windowCreated", window);
 
     onMainWindowCreated(*window);

@@ -4,8 +4,12 @@
 #include "MessageSink.h"
 
 #include <QApplication>
+#include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace jiaoyan::app {
 
@@ -19,18 +23,36 @@ std::string fatalErrorText(const std::string& message, int code, int where1, int
     return text;
 }
 
+namespace {
+
+[[noreturn]] void showAndEnd(const std::string& message, int code, int where1, int where2) {
+    const std::string text = fatalErrorText(message, code, where1, where2);
+    ui::MessageSink::current().show(QStringLiteral("错误"), QString::fromUtf8(text.c_str()), QMessageBox::Critical);
+    dropExitRoutines();
+    endApplication(-1);
+    std::_Exit(-1);
+}
+
+} // namespace
+
 std::string allocationFailureMessage(std::size_t bytes) {
     return "分配 " + std::to_string(bytes) + " 字节内存失败!";
 }
 
 void reportFatalError(const std::string& message, int code, int where1, int where2) {
-    static bool reporting = false;
-    if (!reporting && QApplication::instance()) {
-        reporting = true;
-        const std::string text = fatalErrorText(message, code, where1, where2);
-        ui::MessageSink::current().show(QStringLiteral("错误"), QString::fromUtf8(text.c_str()),
-                                        QMessageBox::Critical);
+    static std::atomic<bool> reporting{false};
+    QCoreApplication* app = QApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        // Windows belong to the window's thread: the report is shown there, and this
+        // thread waits for the end it brings.
+        if (!reporting.exchange(true))
+            QMetaObject::invokeMethod(
+                app, [=] { showAndEnd(message, code, where1, where2); }, Qt::QueuedConnection);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
     }
+    if (!reporting.exchange(true) && app)
+        showAndEnd(message, code, where1, where2);
     dropExitRoutines();
     endApplication(-1);
     std::_Exit(-1);

@@ -12,6 +12,7 @@
 #include "TempDir.h"
 #include "UiHelpers.h"
 
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -38,14 +39,28 @@ protected:
         DragAnswer answer = dragOnto(window.control(frame), data.get(), {100, 40});
         ASSERT_TRUE(answer.dropAccepted);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        settle();
+    }
+
+    // Lets the event loop run until every handler has finished (ten seconds at most).
+    void settle() {
+        if (handlers.isIdle())
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QObject::connect(&handlers.queue(), &jiaoyan::ui::HandlerQueue::idle, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_TRUE(handlers.isIdle()) << "a handler never finished";
     }
 
     void click(const char* button) {
         QTest::mouseClick(static_cast<QPushButton*>(window.control(button)), Qt::LeftButton);
+        settle();
     }
     void clickOuterTab(int index) {
         QTabBar* bar = window.outerTabs()->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        settle();
     }
     void typeKnownValue(const QString& text) {
         static_cast<QLineEdit*>(window.control(jiaoyan::ui::kKnownValueInput))->setText(text);

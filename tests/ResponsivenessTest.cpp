@@ -1,5 +1,7 @@
 // Work off the window's thread: the progress window, Cancel, and MD2 in the
 // background, made deterministic by a gate in the reading seam.
+#include "CryptoProvider.h"
+#include "Crc32.h"
 #include "DigestTask.h"
 #include "PageFixture.h"
 #include "ProgressWindow.h"
@@ -71,7 +73,7 @@ private:
             if (!progress || !progress->isVisible() || m_seen)
                 continue;
             m_seen = true;
-            EXPECT_TRUE(progress->isModal());
+            EXPECT_FALSE(progress->isModal()) << "the window stays usable, and closable";
             if (m_act == Act::Cancel)
                 QTest::mouseClick(progress->findChild<QPushButton*>("cancel"), Qt::LeftButton);
             else if (m_act == Act::Run)
@@ -83,6 +85,16 @@ private:
     QTimer m_timer;
     bool m_seen = false;
 };
+
+// The message followed by its own CRC-32 (little-endian): every such file has the
+// CRC-32 2144DF1C, whatever the message.
+std::string withOwnCrc(std::string message) {
+    Crc32 crc;
+    crc.add({reinterpret_cast<const std::uint8_t*>(message.data()), message.size()});
+    for (int shift = 0; shift < 32; shift += 8)
+        message += static_cast<char>((crc.value() >> shift) & 0xFF);
+    return message;
+}
 
 class Responsiveness : public PageFixture {
 protected:
@@ -129,13 +141,39 @@ TEST_F(Responsiveness, CancelLeavesThePageAsBeforeTheDrop) {
     EXPECT_EQ(file1[1], digestsBefore[1]);
 }
 
-TEST_F(Responsiveness, VerifyWaitsForAPendingMd2ThenGivesTheVerdict) {
+// Identical bytes make every digest equal: the verdict needs no MD2.
+TEST_F(Responsiveness, IdenticalFilesAreTheSameWithoutWaitingForMd2) {
     ReadGate gate(true);
     gate.close();
     drop(kFile1Frame, {a});
     drop(kFile2Frame, {aCopy});
+    click(kCompareVerifyButton);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kFilesSame));
     ASSERT_TRUE(handlers.pendingMd2(PageHandlers::Slot::File1));
     EXPECT_FALSE(handlers.pendingMd2(PageHandlers::Slot::File1)->isFinished());
+
+    // A file changed since its report is no evidence: the verdict waits for MD2,
+    // which that file no longer has.
+    dir.write("a-copy.bin", std::string(300000, 'a') + "!");
+    ProgressWatcher opener(ProgressWatcher::Act::Run, [&] { gate.open(); });
+    click(kCompareVerifyButton);
+    EXPECT_TRUE(opener.seen());
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kFilesDiffer));
+}
+
+// Different bytes that agree on the five ready digests (one CRC-32, the providers'
+// four unavailable) must wait for MD2.
+TEST_F(Responsiveness, DifferentBytesWithTheSameFiveDigestsWaitForMd2) {
+    for (std::uint32_t algorithm : {crypto::CALG_MD5, crypto::CALG_SHA1, crypto::CALG_SHA_256, crypto::CALG_SHA_512})
+        crypto::setAlgorithmAvailable(algorithm, false);
+    const std::string x = dir.write("x.bin", withOwnCrc(std::string(300000, 'x')));
+    const std::string y = dir.write("y.bin", withOwnCrc(std::string(300000, 'y')));
+    ReadGate gate(true);
+    gate.close();
+    drop(kFile1Frame, {x});
+    drop(kFile2Frame, {y});
+    ASSERT_EQ(file1[5], file2[5]) << "the fixture's files share their CRC-32";
+    ASSERT_EQ(file1[1], file2[1]);
 
     // Cancel abandons the verify: no box, and the MD2 goes on.
     {
@@ -148,9 +186,10 @@ TEST_F(Responsiveness, VerifyWaitsForAPendingMd2ThenGivesTheVerdict) {
     ProgressWatcher opener(ProgressWatcher::Act::Run, [&] { gate.open(); });
     click(kCompareVerifyButton);
     EXPECT_TRUE(opener.seen());
-    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kFilesSame));
-    EXPECT_EQ(file1[0], file2[0]);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kFilesDiffer));
     EXPECT_EQ(file1[0].size(), 32u);
+    EXPECT_NE(file1[0], file2[0]);
+    crypto::resetAvailability();
 }
 
 TEST_F(Responsiveness, ADifferenceFoundWithoutMd2GivesTheVerdictAtOnce) {

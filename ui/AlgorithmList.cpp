@@ -1,5 +1,6 @@
 #include "AlgorithmList.h"
 
+#include "Algorithms.h"
 #include "ControlLayout.h"
 
 #include <QAbstractItemView>
@@ -21,8 +22,8 @@ public:
 AlgorithmList::AlgorithmList(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
-    for (const char* item : kAlgorithmItems)
-        addItem(QString::fromLatin1(item));
+    for (const Algorithm& a : kAlgorithms)
+        addItem(QString::fromLatin1(a.name));
     setCurrentIndex(1);
     setItemDelegate(new TallerRows(this));
     const int row = itemDelegate()->sizeHint(QStyleOptionViewItem(), model()->index(0, 0)).height();

@@ -85,6 +85,4 @@ inline constexpr std::array<TabPages, 2> kTabPages{{
     {kInnerTabs, "拖入文件对比校验", "输入文件信息比对校验"},
 }};
 
-inline constexpr const char* kAlgorithmItems[] = {"MD2", "MD5", "SHA1", "SHA256", "SHA512", "CRC32"};
-
 } // namespace jiaoyan::ui

@@ -5,6 +5,8 @@ namespace jiaoyan::ui {
 void DigestSlot::take(const FileReport& report, const std::string& path) {
     cancelBackground();
     m_list = report.digests;
+    m_path = path;
+    m_identity = report.identity;
     if (!m_list.empty())
         m_md2 = DigestTask::start(path, {DigestKind::Md2}, report.identity);
 }

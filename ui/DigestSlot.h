@@ -20,6 +20,10 @@ public:
     void take(const FileReport& report, const std::string& path);
     void clear();
 
+    // The file the digests were made from, and its version then.
+    const std::string& path() const { return m_path; }
+    const FileIdentity& identity() const { return m_identity; }
+
     bool md2Pending() const { return m_md2 != nullptr; }
     std::shared_ptr<DigestTask> md2Task() const { return m_md2; }
     // Puts the MD2 into the list once it has finished.
@@ -30,6 +34,8 @@ public:
 private:
     DigestList& m_list;
     std::shared_ptr<DigestTask> m_md2;
+    std::string m_path;
+    FileIdentity m_identity;
 };
 
 } // namespace jiaoyan::ui

@@ -1,9 +1,10 @@
 #include "DigestTask.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +20,7 @@ struct Registry {
     std::condition_variable ended;
     std::set<std::shared_ptr<DigestTask>> running;
     std::function<void(DigestSet, std::uint64_t)> beforeChunk;
+    bool threadsAvailable = true;
 };
 
 Registry& registry() {
@@ -27,13 +29,22 @@ Registry& registry() {
 }
 
 TaskEvents* taskEvents() {
-    static auto* events = new TaskEvents; // made on the window's thread by the first task
+    // Made on the window's thread by the first task.
+    static auto* events = new TaskEvents(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     return events;
 }
 
+constexpr int kPollMs = 20;
+
 } // namespace
 
-TaskEvents::TaskEvents() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+TaskEvents::TaskEvents(int fd) : m_fd(fd) {
+    if (m_fd < 0) {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, &TaskEvents::finished);
+        poll->start(kPollMs);
+        return;
+    }
     auto* notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         eventfd_t count = 0;
@@ -42,7 +53,15 @@ TaskEvents::TaskEvents() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     });
 }
 
-void TaskEvents::notify() { ::eventfd_write(m_fd, 1); }
+TaskEvents::~TaskEvents() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void TaskEvents::notify() {
+    if (m_fd >= 0)
+        ::eventfd_write(m_fd, 1);
+}
 
 TaskEvents* DigestTask::events() { return taskEvents(); }
 
@@ -50,35 +69,74 @@ std::shared_ptr<DigestTask> DigestTask::start(const std::string& path, DigestSet
                                               std::optional<FileIdentity> expected) {
     std::shared_ptr<DigestTask> task(new DigestTask);
     task->m_fileName = fileNameOf(path);
-    taskEvents();
     DigestJob job;
     job.digests = digests;
     job.expected = expected;
-    Registry& r = registry();
+    job.cancel = &task->m_cancel;
+    job.progress = [t = task.get()](std::uint64_t done, std::uint64_t total) { t->progress(done, total); };
     {
-        std::lock_guard lock(r.mutex);
-        if (auto hook = r.beforeChunk)
+        std::lock_guard lock(registry().mutex);
+        if (auto hook = registry().beforeChunk)
             job.beforeChunk = [hook, digests](std::uint64_t offset) { hook(digests, offset); };
-        r.running.insert(task);
     }
-    try {
-        std::thread([task, path, job]() mutable { run(task, path, std::move(job)); }).detach();
-    } catch (const std::system_error&) {
-        run(task, path, std::move(job)); // no thread to be had: the work is done here
-    }
+    DigestTask* t = task.get();
+    launch(task, [t, path, job] {
+        FileReport report;
+        try {
+            report = makeFileReport(path, job);
+        } catch (...) {
+            // Whatever went wrong, the drop is answered: its contents could not be read.
+            report.text = reportText(path, fileSizeKb(path), DigestOutcome{});
+        }
+        std::lock_guard lock(t->m_mutex);
+        t->m_result = std::move(report);
+    });
     return task;
 }
 
-void DigestTask::run(const std::shared_ptr<DigestTask>& task, const std::string& path, DigestJob job) {
+std::shared_ptr<DigestTask> DigestTask::startComparison(const std::string& path1, const FileIdentity& version1,
+                                                        const std::string& path2, const FileIdentity& version2) {
+    std::shared_ptr<DigestTask> task(new DigestTask);
+    task->m_fileName = fileNameOf(path1) + "\n" + fileNameOf(path2);
+    ContentJob job;
     job.cancel = &task->m_cancel;
-    job.progress = [&task](std::uint64_t done, std::uint64_t total) {
-        task->m_total = total;
-        task->m_done = done;
-    };
-    FileReport report = makeFileReport(path, job);
+    job.expected = {version1, version2};
+    job.progress = [t = task.get()](std::uint64_t done, std::uint64_t total) { t->progress(done, total); };
+    DigestTask* t = task.get();
+    launch(task, [t, path1, path2, job] {
+        ContentOutcome::Status status = ContentOutcome::Status::Unreadable;
+        try {
+            status = compareContents(path1, path2, job).status;
+        } catch (...) {
+        }
+        std::lock_guard lock(t->m_mutex);
+        t->m_comparison = status;
+    });
+    return task;
+}
+
+void DigestTask::launch(const std::shared_ptr<DigestTask>& task, std::function<void()> work) {
+    taskEvents();
+    Registry& r = registry();
+    bool threads;
+    {
+        std::lock_guard lock(r.mutex);
+        r.running.insert(task);
+        threads = r.threadsAvailable;
+    }
+    try {
+        if (!threads)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        std::thread([task, work = std::move(work)] { run(task, work); }).detach();
+    } catch (const std::system_error&) {
+        run(task, work); // no thread to be had: the work is done here
+    }
+}
+
+void DigestTask::run(const std::shared_ptr<DigestTask>& task, const std::function<void()>& work) {
+    work();
     {
         std::lock_guard lock(task->m_mutex);
-        task->m_result = std::move(report);
         task->m_finished = true;
     }
     taskEvents()->notify();
@@ -98,6 +156,11 @@ FileReport DigestTask::result() const {
     return m_result;
 }
 
+ContentOutcome::Status DigestTask::comparison() const {
+    std::lock_guard lock(m_mutex);
+    return m_comparison;
+}
+
 bool DigestTask::cancelAllAndWait(int ms) {
     Registry& r = registry();
     std::unique_lock lock(r.mutex);
@@ -109,6 +172,11 @@ bool DigestTask::cancelAllAndWait(int ms) {
 void DigestTask::setBeforeChunk(std::function<void(DigestSet, std::uint64_t)> hook) {
     std::lock_guard lock(registry().mutex);
     registry().beforeChunk = std::move(hook);
+}
+
+void DigestTask::setThreadsAvailable(bool available) {
+    std::lock_guard lock(registry().mutex);
+    registry().threadsAvailable = available;
 }
 
 } // namespace jiaoyan::ui

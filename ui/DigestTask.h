@@ -1,4 +1,5 @@
 #pragma once
+#include "ContentComparison.h"
 #include "FileReport.h"
 
 #include <QObject>
@@ -10,14 +11,20 @@
 #include <mutex>
 #include <optional>
 
+class QTimer;
+
 namespace jiaoyan::ui {
 
 // The object behind DigestTask::events(). Workers only write to its eventfd; the
-// window's thread reads it and raises `finished`.
+// window's thread reads it and raises `finished`. Without an eventfd it looks for
+// finished work on a short timer instead.
 class TaskEvents : public QObject {
     Q_OBJECT
 public:
-    TaskEvents();
+    // `fd`: an eventfd, or -1 to poll.
+    explicit TaskEvents(int fd);
+    ~TaskEvents() override;
+    bool polls() const { return m_fd < 0; }
     // Called on a worker thread.
     void notify();
 
@@ -28,20 +35,25 @@ private:
     int m_fd;
 };
 
-// A file's report and digests, made on a worker thread of its own. Long work never
-// runs on the window's thread; a task can be cancelled at any chunk, and every task
-// still running can be cancelled at once when the tool ends. The result is handed
-// over under a lock, so the window's thread only ever sees a finished result.
+// A file's report and digests, or two files' bytes compared, made on a worker
+// thread of its own. Long work never runs on the window's thread; a task can be
+// cancelled at any chunk, and every task still running can be cancelled at once
+// when the tool ends. The result is handed over under a lock, so the window's
+// thread only ever sees a finished result.
 class DigestTask {
 public:
     static std::shared_ptr<DigestTask> start(const std::string& path, DigestSet digests,
                                              std::optional<FileIdentity> expected = std::nullopt);
+    // Compares the bytes of two files, each of which must still be the version given.
+    static std::shared_ptr<DigestTask> startComparison(const std::string& path1, const FileIdentity& version1,
+                                                       const std::string& path2, const FileIdentity& version2);
 
     void cancel() { m_cancel = true; }
     bool isCancelled() const { return m_cancel; }
     bool isFinished() const;
     // Only once finished.
     FileReport result() const;
+    ContentOutcome::Status comparison() const;
 
     QString fileName() const { return QString::fromUtf8(m_fileName.c_str()); }
     std::uint64_t bytesDone() const { return m_done; }
@@ -52,12 +64,19 @@ public:
 
     // Cancels every running task; waits at most `ms` for them to end.
     static bool cancelAllAndWait(int ms);
-    // Test seam: runs before every chunk any task reads (a slow or stalled medium).
+    // Test seam: runs before every chunk any digest task reads (a slow or stalled medium).
     static void setBeforeChunk(std::function<void(DigestSet digests, std::uint64_t offset)> hook);
+    // Test seam: false makes every new task find no thread, so it runs where it was started.
+    static void setThreadsAvailable(bool available);
 
 private:
     DigestTask() = default;
-    static void run(const std::shared_ptr<DigestTask>& task, const std::string& path, DigestJob job);
+    static void launch(const std::shared_ptr<DigestTask>& task, std::function<void()> work);
+    static void run(const std::shared_ptr<DigestTask>& task, const std::function<void()>& work);
+    void progress(std::uint64_t done, std::uint64_t total) {
+        m_total = total;
+        m_done = done;
+    }
 
     std::atomic<bool> m_cancel{false};
     std::atomic<std::uint64_t> m_done{0};
@@ -66,6 +85,7 @@ private:
     mutable std::mutex m_mutex;
     bool m_finished = false;
     FileReport m_result;
+    ContentOutcome::Status m_comparison = ContentOutcome::Status::Unreadable;
 };
 
 } // namespace jiaoyan::ui

@@ -31,14 +31,10 @@ bool DropObject::registerDropTarget(QWidget* window) {
     return true;
 }
 
-bool DropObject::acceptable(const QDropEvent* event) const {
-    return acceptFiles && droppedPaths(event->mimeData());
-}
-
 // Copy when the source offers it and no modifier is held, or with Ctrl alone;
 // nothing with Ctrl and Shift together, and never move or link.
 Qt::DropAction DropObject::effectFor(const QDropEvent* event) const {
-    if (!acceptable(event))
+    if (!acceptFiles || !m_dragPaths)
         return Qt::IgnoreAction;
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     if (mods == Qt::ControlModifier)
@@ -55,6 +51,8 @@ bool DropObject::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (event->type() == QEvent::DragEnter)
+            m_dragPaths = droppedPaths(drag->mimeData());
         if (effectFor(drag) == Qt::CopyAction) {
             drag->setDropAction(Qt::CopyAction);
             drag->accept();
@@ -64,18 +62,21 @@ bool DropObject::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    case QEvent::DragLeave: return true;
+    case QEvent::DragLeave: m_dragPaths.reset(); return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (effectFor(drop) != Qt::CopyAction) {
+        if (!m_dragPaths) // a drop that no entry announced
+            m_dragPaths = droppedPaths(drop->mimeData());
+        const Qt::DropAction effect = effectFor(drop);
+        std::optional<std::vector<std::string>> paths = std::exchange(m_dragPaths, std::nullopt);
+        if (effect != Qt::CopyAction) {
             drop->setDropAction(Qt::IgnoreAction);
             drop->ignore();
             return true;
         }
-        const std::string text = droppedText(*droppedPaths(drop->mimeData()));
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        emit filesDropped(QByteArray::fromStdString(text));
+        emit filesDropped(QByteArray::fromStdString(droppedText(*paths)));
         return true;
     }
     default: return false;

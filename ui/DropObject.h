@@ -3,6 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 class QDropEvent;
 
 namespace jiaoyan::ui {
@@ -33,10 +37,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool acceptable(const QDropEvent* event) const;
     Qt::DropAction effectFor(const QDropEvent* event) const;
 
     bool m_recorded = false;
+    // The paths of the drag over the window, read once when it entered: asking the
+    // drag source again on every move would be a round trip each time.
+    std::optional<std::vector<std::string>> m_dragPaths;
     QPointer<QWidget> m_window;
 };
 

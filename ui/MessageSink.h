@@ -1,6 +1,11 @@
 #pragma once
+#include "Handler.h"
+#include "HandlerQueue.h"
+
 #include <QMessageBox>
 #include <QString>
+
+#include <functional>
 
 namespace jiaoyan::ui {
 
@@ -9,14 +14,33 @@ namespace jiaoyan::ui {
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
+    // Shows the box and returns once it was closed.
     virtual void show(const QString& caption, const QString& text, QMessageBox::Icon icon) = 0;
+    // Shows the box and returns at once; `closed` runs when the user has closed it.
+    // True instead when the box was closed before this returned (`closed` never runs).
+    virtual bool open(const QString& caption, const QString& text, QMessageBox::Icon icon,
+                      std::function<void()> closed) {
+        Q_UNUSED(closed);
+        show(caption, text, icon);
+        return true;
+    }
 
     static MessageSink& current();
     // Null restores the real box.
     static void install(MessageSink* sink);
 };
 
-// Every verdict and the warning (UTF-8 text): caption "信息：", no icon, one OK.
-void showInformation(const char* text);
+// `co_await InformationBox(text)` in a handler: every verdict and the warning
+// (UTF-8 text), caption "信息：", no icon, one OK; the handler goes on once it is closed.
+class InformationBox {
+public:
+    explicit InformationBox(const char* text) : m_text(QString::fromUtf8(text)) {}
+    bool await_ready() const { return false; }
+    bool await_suspend(Handler::Handle handle);
+    void await_resume() const {}
+
+private:
+    QString m_text;
+};
 
 } // namespace jiaoyan::ui

@@ -11,28 +11,20 @@ namespace {
 constexpr const char* kFile1Heading = "文件1文件信息：\r\n";
 constexpr const char* kFile2Heading = "==============================\r\n文件2文件信息：\r\n";
 
+// Handlers that never wait still go through the queue, so they keep their turn.
+Handler immediately(std::function<void()> work) {
+    work();
+    co_return;
+}
+
 } // namespace
 
 PageHandlers::PageHandlers(MainWindow& window, DigestList& file1, DigestList& file2, DigestList& check,
                            QObject* parent)
     : WindowEvents(parent), m_window(window), m_file1(file1), m_file2(file2), m_check(check) {}
 
-void PageHandlers::inOrder(std::function<void()> work) {
-    m_queue.push_back(std::move(work));
-    if (m_busy)
-        return;
-    m_busy = true;
-    while (!m_queue.empty()) {
-        std::function<void()> next = std::move(m_queue.front());
-        m_queue.pop_front();
-        next();
-    }
-    m_busy = false;
-}
-
-std::optional<FileReport> PageHandlers::reportOf(const std::string& path) {
-    auto task = DigestTask::start(path, DigestSet::report());
-    if (!waitModally({task})) {
+std::optional<FileReport> PageHandlers::reportAfter(const std::shared_ptr<DigestTask>& task, bool waited) {
+    if (!waited) {
         task->cancel();
         return std::nullopt;
     }
@@ -42,109 +34,128 @@ std::optional<FileReport> PageHandlers::reportOf(const std::string& path) {
     return report;
 }
 
+std::vector<std::shared_ptr<DigestTask>> PageHandlers::pendingMd2Of(DigestSlot* a, DigestSlot* b) {
+    std::vector<std::shared_ptr<DigestTask>> pending;
+    for (DigestSlot* s : std::array{a, b})
+        if (s && s->md2Pending())
+            pending.push_back(s->md2Task());
+    return pending;
+}
+
 void PageHandlers::clearOnOuterTabClick() {
-    inOrder([=, this] { m_window.setResultText({}); });
+    m_queue.post(immediately([this] { m_window.setResultText({}); }));
 }
 
 // The single-file page keeps no digests, so it never makes an MD2.
-void PageHandlers::showSingleFile(const QByteArray& dropped) {
-    inOrder([=, this] {
-        if (auto report = reportOf(dropped.toStdString()))
-            m_window.setResultText(QByteArray::fromStdString(report->text));
-    });
+Handler PageHandlers::singleFile(QByteArray dropped) {
+    auto task = DigestTask::start(dropped.toStdString(), DigestSet::report());
+    if (auto report = reportAfter(task, co_await TaskWait(task, &m_window)))
+        m_window.setResultText(QByteArray::fromStdString(report->text));
 }
 
-void PageHandlers::takeComparisonFile(DigestSlot& slot, const QByteArray& dropped, const char* heading) {
+void PageHandlers::showSingleFile(const QByteArray& dropped) { m_queue.post(singleFile(dropped)); }
+
+Handler PageHandlers::comparisonFile(DigestSlot& slot, QByteArray dropped, const char* heading) {
     const std::string path = dropped.toStdString();
-    auto report = reportOf(path);
+    auto task = DigestTask::start(path, DigestSet::report());
+    auto report = reportAfter(task, co_await TaskWait(task, &m_window));
     if (!report)
-        return;
+        co_return;
     m_window.appendResultText(QByteArray(heading) + QByteArray::fromStdString(report->text));
     slot.take(*report, path);
 }
 
 void PageHandlers::takeFile1(const QByteArray& dropped) {
-    inOrder([=, this] { takeComparisonFile(m_file1, dropped, kFile1Heading); });
+    m_queue.post(comparisonFile(m_file1, dropped, kFile1Heading));
 }
 void PageHandlers::takeFile2(const QByteArray& dropped) {
-    inOrder([=, this] { takeComparisonFile(m_file2, dropped, kFile2Heading); });
+    m_queue.post(comparisonFile(m_file2, dropped, kFile2Heading));
 }
 
-bool PageHandlers::waitForMd2(std::initializer_list<DigestSlot*> waiting) {
-    std::vector<std::shared_ptr<DigestTask>> pending;
-    for (DigestSlot* s : waiting)
-        if (s->md2Pending())
-            pending.push_back(s->md2Task());
-    if (!waitModally(pending))
-        return false;
-    for (DigestSlot* s : waiting)
-        s->collectMd2();
-    return true;
+Handler PageHandlers::comparison() {
+    const DigestList& a = m_file1.list();
+    const DigestList& b = m_file2.list();
+    if (compareDigestLists(a, b) == Verdict::NeedFiles) {
+        co_await InformationBox(kDropFirst);
+        co_return;
+    }
+    // The entries that are ready first: any difference is the verdict without MD2.
+    for (std::size_t i = 0; i < kDigestCount; ++i) {
+        if (i != indexOf(DigestKind::Md2) && a[i] != b[i]) {
+            co_await InformationBox(kFilesDiffer);
+            co_return;
+        }
+    }
+    // The five agree. Identical bytes (both files unchanged since their reports)
+    // make every digest equal, MD2 too, so only differing bytes wait for it.
+    if (!pendingMd2Of(&m_file1, &m_file2).empty()) {
+        auto bytes = DigestTask::startComparison(m_file1.path(), m_file1.identity(), m_file2.path(),
+                                                 m_file2.identity());
+        if (!co_await TaskWait(bytes, &m_window)) {
+            bytes->cancel();
+            co_return;
+        }
+        if (bytes->comparison() == ContentOutcome::Status::Identical) {
+            co_await InformationBox(kFilesSame);
+            co_return;
+        }
+    }
+    if (!co_await TaskWait(pendingMd2Of(&m_file1, &m_file2), &m_window))
+        co_return;
+    m_file1.collectMd2();
+    m_file2.collectMd2();
+    co_await InformationBox(compareText(compareDigestLists(m_file1.list(), m_file2.list())));
 }
 
-void PageHandlers::verifyComparison() {
-    inOrder([=, this] {
-        DigestList& a = m_file1.list();
-        DigestList& b = m_file2.list();
-        if (compareDigestLists(a, b) == Verdict::NeedFiles) {
-            showInformation(kDropFirst);
-            return;
-        }
-        // The entries that are ready first: any difference is the verdict without MD2.
-        for (std::size_t i = 1; i < kDigestCount; ++i) {
-            if (a[i] != b[i]) {
-                showInformation(kFilesDiffer);
-                return;
-            }
-        }
-        if (!waitForMd2({&m_file1, &m_file2}))
-            return;
-        showInformation(compareText(compareDigestLists(m_file1.list(), m_file2.list())));
-    });
-}
+void PageHandlers::verifyComparison() { m_queue.post(comparison()); }
 
 void PageHandlers::resetComparison() {
-    inOrder([=, this] {
+    m_queue.post(immediately([this] {
         m_file1.clear();
         m_file2.clear();
         m_window.setResultText({});
-    });
+    }));
 }
 
-void PageHandlers::takeCheckFile(const QByteArray& dropped) {
-    inOrder([=, this] {
-        const std::string path = dropped.toStdString();
-        auto report = reportOf(path);
-        if (!report)
-            return;
-        m_window.setResultText(QByteArray::fromStdString(report->text));
-        m_check.take(*report, path);
-    });
+Handler PageHandlers::checkFile(QByteArray dropped) {
+    const std::string path = dropped.toStdString();
+    auto task = DigestTask::start(path, DigestSet::report());
+    auto report = reportAfter(task, co_await TaskWait(task, &m_window));
+    if (!report)
+        co_return;
+    m_window.setResultText(QByteArray::fromStdString(report->text));
+    m_check.take(*report, path);
 }
 
-void PageHandlers::verifyKnownValue() {
-    inOrder([=, this] {
-        const DigestList& list = m_check.list();
-        if (list.empty() || list.size() > kDigestCount) {
-            showInformation(kDropFirst);
-            return;
-        }
-        const int index = m_window.selectedAlgorithm();
-        if (index == static_cast<int>(DigestKind::Md2) && !waitForMd2({&m_check}))
-            return;
-        const Verdict v = checkKnownValue(m_check.list(), index, m_window.knownValueText().toStdString());
-        showInformation(checkText(v));
-    });
+void PageHandlers::takeCheckFile(const QByteArray& dropped) { m_queue.post(checkFile(dropped)); }
+
+Handler PageHandlers::knownValue() {
+    const DigestList& list = m_check.list();
+    if (list.empty() || list.size() > kDigestCount) {
+        co_await InformationBox(kDropFirst);
+        co_return;
+    }
+    const int index = m_window.selectedAlgorithm();
+    if (index == static_cast<int>(DigestKind::Md2)) {
+        if (!co_await TaskWait(pendingMd2Of(&m_check), &m_window))
+            co_return;
+        m_check.collectMd2();
+    }
+    const Verdict v = checkKnownValue(m_check.list(), index, m_window.knownValueText().toStdString());
+    co_await InformationBox(checkText(v));
 }
+
+void PageHandlers::verifyKnownValue() { m_queue.post(knownValue()); }
 
 void PageHandlers::resetKnownValue() {
-    inOrder([=, this] {
+    m_queue.post(immediately([this] {
         m_check.clear();
         m_window.setResultText({});
-    });
+    }));
 }
 
 void PageHandlers::cancelAll() {
+    m_queue.clear();
     for (DigestSlot* s : {&m_file1, &m_file2, &m_check})
         s->cancelBackground();
     DigestTask::cancelAllAndWait(0);

@@ -1,9 +1,8 @@
 #pragma once
 #include "DigestSlot.h"
+#include "Handler.h"
+#include "HandlerQueue.h"
 #include "WindowEvents.h"
-
-#include <deque>
-#include <functional>
 
 namespace jiaoyan::ui {
 
@@ -11,12 +10,17 @@ class MainWindow;
 
 // The three pages' handlers: single-file information, two-file comparison and
 // the known-value check. The lists are the application's; the handlers fill,
-// compare and empty them.
+// compare and empty them. Handlers run one after another in the order their
+// events came; one that waits for a file lets the window go on meanwhile.
 class PageHandlers : public WindowEvents {
     Q_OBJECT
 public:
     PageHandlers(MainWindow& window, DigestList& file1, DigestList& file2, DigestList& check,
                  QObject* parent = nullptr);
+
+    // True when no handler runs or waits to run.
+    bool isIdle() const { return m_queue.isIdle(); }
+    HandlerQueue& queue() { return m_queue; }
 
 public slots:
     void clearOnOuterTabClick() override;
@@ -29,7 +33,7 @@ public slots:
     void verifyKnownValue() override;
     void resetKnownValue() override;
 
-    // Stops all background work (the window is closing).
+    // Stops all background work and drops every handler (the window is closing).
     void cancelAll();
 
 public:
@@ -38,21 +42,23 @@ public:
     std::shared_ptr<DigestTask> pendingMd2(Slot slot) const;
 
 private:
-    // Runs handlers one after another: a drop that arrives while another handler
-    // waits for its file runs once that handler has finished, never inside it.
-    void inOrder(std::function<void()> work);
+    Handler singleFile(QByteArray dropped);
+    Handler comparisonFile(DigestSlot& slot, QByteArray dropped, const char* heading);
+    Handler comparison();
+    Handler checkFile(QByteArray dropped);
+    Handler knownValue();
 
-    // The report of a dropped file, made while the window waits; nothing when cancelled.
-    std::optional<FileReport> reportOf(const std::string& path);
-    void takeComparisonFile(DigestSlot& slot, const QByteArray& dropped, const char* heading);
-    bool waitForMd2(std::initializer_list<DigestSlot*> waiting);
+    // The report of a finished task; nothing when the wait or the task was cancelled.
+    static std::optional<FileReport> reportAfter(const std::shared_ptr<DigestTask>& task, bool waited);
+    // The MD2s still being made for these slots (no initializer lists: GCC 12 cannot
+    // keep one in a coroutine).
+    static std::vector<std::shared_ptr<DigestTask>> pendingMd2Of(DigestSlot* a, DigestSlot* b = nullptr);
 
     MainWindow& m_window;
     DigestSlot m_file1;
     DigestSlot m_file2;
     DigestSlot m_check;
-    std::deque<std::function<void()>> m_queue;
-    bool m_busy = false;
+    HandlerQueue m_queue;
 };
 
 } // namespace jiaoyan::ui

@@ -1,6 +1,5 @@
 #include "ProgressWindow.h"
 
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -37,7 +36,6 @@ ProgressWindow::ProgressWindow(std::vector<std::shared_ptr<DigestTask>> tasks, Q
       m_speed(new QLabel(this)) {
     setObjectName(QStringLiteral("jiaoyanProgress"));
     setWindowTitle(QStringLiteral("正在读取文件"));
-    setWindowModality(Qt::ApplicationModal);
     QStringList names;
     for (const auto& t : m_tasks)
         names << t->fileName();
@@ -77,38 +75,50 @@ void ProgressWindow::reject() {
     QDialog::reject();
 }
 
-bool waitModally(const std::vector<std::shared_ptr<DigestTask>>& tasks, int delayMs) {
-    if (allFinished(tasks))
-        return true;
-    QEventLoop loop;
-    QObject::connect(DigestTask::events(), &TaskEvents::finished, &loop, [&] {
-        if (allFinished(tasks))
-            loop.quit();
-    });
-    if (allFinished(tasks))
-        return true;
-    // A quick file: the window only holds input back, no progress window flashes up.
-    QTimer delay;
-    delay.setSingleShot(true);
-    QObject::connect(&delay, &QTimer::timeout, &loop, &QEventLoop::quit);
-    delay.start(delayMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (allFinished(tasks))
-        return true;
+TaskWait::TaskWait(std::vector<std::shared_ptr<DigestTask>> tasks, QWidget* over, int delayMs)
+    : m_tasks(std::move(tasks)), m_over(over), m_delayMs(delayMs) {}
 
-    ProgressWindow window(tasks);
-    bool cancelled = false;
-    QObject::connect(&window, &ProgressWindow::cancelRequested, &loop, [&] {
-        cancelled = true;
-        loop.quit();
+TaskWait::~TaskWait() {
+    m_window.reset();
+    m_context.reset();
+}
+
+bool TaskWait::await_ready() const { return allFinished(m_tasks); }
+
+void TaskWait::await_suspend(Handler::Handle handle) {
+    m_suspended = Suspended::of(handle);
+    m_context = std::make_unique<QObject>();
+    QObject::connect(DigestTask::events(), &TaskEvents::finished, m_context.get(), [this] {
+        if (allFinished(m_tasks))
+            finish();
     });
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, &window, &ProgressWindow::refresh);
-    ticker.start(100);
-    window.show();
-    if (!allFinished(tasks))
-        loop.exec();
-    return !cancelled && allFinished(tasks);
+    // A quick file: no progress window flashes up.
+    QTimer::singleShot(m_delayMs, m_context.get(), [this] { showWindow(); });
+    if (allFinished(m_tasks)) // it ended before the connection was made
+        finish();
+}
+
+void TaskWait::showWindow() {
+    if (m_done)
+        return;
+    m_window = std::make_unique<ProgressWindow>(m_tasks, m_over.data());
+    QObject::connect(m_window.get(), &ProgressWindow::cancelRequested, m_context.get(), [this] {
+        m_cancelled = true;
+        finish();
+    });
+    auto* ticker = new QTimer(m_context.get());
+    QObject::connect(ticker, &QTimer::timeout, m_window.get(), &ProgressWindow::refresh);
+    ticker->start(100);
+    m_window->show();
+}
+
+void TaskWait::finish() {
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_window)
+        m_window->hide();
+    m_suspended.wake();
 }
 
 } // namespace jiaoyan::ui

@@ -1,9 +1,13 @@
 #pragma once
 #include "DigestTask.h"
+#include "Handler.h"
+#include "HandlerQueue.h"
 
 #include <QDialog>
-
 #include <QElapsedTimer>
+#include <QPointer>
+
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -11,8 +15,10 @@ class QProgressBar;
 
 namespace jiaoyan::ui {
 
-// A small modal window over the tool while files are read: the file names, the
-// percentage, the speed, and Cancel.
+// A small window over the tool while files are read: the file names, the
+// percentage, the speed, and Cancel. It leaves the tool's window usable: what is
+// done there meanwhile runs once the current handler has finished, and closing
+// the tool's window ends the tool.
 class ProgressWindow : public QDialog {
     Q_OBJECT
 public:
@@ -34,9 +40,34 @@ private:
     std::uint64_t m_startBytes = 0;
 };
 
-// Waits until every task has finished while the window waits with it: user input
-// is held back, and after `delayMs` the progress window appears. Returns false when
-// the user cancelled the wait; the tasks themselves go on until their owner cancels them.
-bool waitModally(const std::vector<std::shared_ptr<DigestTask>>& tasks, int delayMs = 300);
+// `co_await TaskWait(tasks, window)` in a handler: continues once every task has
+// finished, true; or once the user cancelled, false (the tasks go on until their
+// owner cancels them). A wait longer than `delayMs` shows the progress window.
+class TaskWait {
+public:
+    TaskWait(std::vector<std::shared_ptr<DigestTask>> tasks, QWidget* over, int delayMs = 300);
+    TaskWait(std::shared_ptr<DigestTask> task, QWidget* over, int delayMs = 300)
+        : TaskWait(std::vector<std::shared_ptr<DigestTask>>{std::move(task)}, over, delayMs) {}
+    ~TaskWait();
+    TaskWait(const TaskWait&) = delete;
+    TaskWait& operator=(const TaskWait&) = delete;
+
+    bool await_ready() const;
+    void await_suspend(Handler::Handle handle);
+    bool await_resume() const { return !m_cancelled && await_ready(); }
+
+private:
+    void showWindow();
+    void finish();
+
+    std::vector<std::shared_ptr<DigestTask>> m_tasks;
+    QPointer<QWidget> m_over;
+    int m_delayMs;
+    Suspended m_suspended;
+    std::unique_ptr<QObject> m_context; // owns the connections and timers of the wait
+    std::unique_ptr<ProgressWindow> m_window;
+    bool m_cancelled = false;
+    bool m_done = false;
+};
 
 } // namespace jiaoyan::ui

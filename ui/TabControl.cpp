@@ -63,10 +63,19 @@ void TabControl::paintEvent(QPaintEvent*) {
     painter.drawRect(pane);
 }
 
+// Clicks on the controls of a page reach the page too, since those controls pass
+// them on to their parent: only a click on the strip or on a bare part of a page
+// is the tab control's own.
 bool TabControl::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        (watched == m_bar || m_pages.contains(watched)))
+    if (event->type() != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return QWidget::eventFilter(watched, event);
+    if (watched == m_bar)
+        emit clicked();
+    else if (auto* page = qobject_cast<QWidget*>(watched); page && m_pages.contains(page) &&
+             !page->childAt(mouse->position().toPoint()))
         emit clicked();
     return QWidget::eventFilter(watched, event);
 }
