@@ -2,10 +2,17 @@
 #include "DropObject.h"
 #include "FatalError.h"
 #include "MainWindow.h"
+#include "DigestTask.h"
+#include "TempDir.h"
 #include "UiHelpers.h"
 
 #include <QDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <thread>
+#include <unistd.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -115,5 +122,64 @@ TEST(FatalError, FailedAllocationReachesTheReport) {
         ::testing::HasSubstr("[错误|运行时出错!\r\n\r\n错误信息：分配 70368744177664 字节内存失败!"));
 }
 #endif
+
+} // namespace
+
+namespace {
+
+// A failed allocation on a worker thread: the box is built and shown on the
+// window's thread, never on the worker's; the process still ends with -1.
+TEST(FatalError, FromAWorkerThreadTheBoxIsShownOnTheWindowsThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            struct Echo : ui::MessageSink {
+                void show(const QString&, const QString& text, QMessageBox::Icon) override {
+                    const bool ui = QThread::currentThread() == qApp->thread();
+                    std::fprintf(stderr, "[%s on the %s thread]", text.toUtf8().constData(), ui ? "window's" : "other");
+                }
+            } echo;
+            ui::MessageSink::install(&echo);
+            std::thread([] { app::reportFatalError("worker", 0, 0, 0); }).detach();
+            QApplication::exec();
+        },
+        ::testing::ExitedWithCode(255), ::testing::HasSubstr("worker\r\n\r\n0, 0\r\n on the window's thread]"));
+}
+
+// The whole program in a child process, with every read stalled: closing the window
+// ends the process with 0, whether the progress window is up or a drop's handler
+// is just about to start.
+void closeWhileReading(int closeAfterMs) {
+    ::alarm(20); // a hang fails the test instead of holding it
+    TempDir dir;
+    const std::string file = dir.write("stalled", std::string(3 << 20, 's'));
+    ui::DigestTask::setBeforeChunk([](DigestSet, std::uint64_t) {
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+    app::StartupObserver observer;
+    observer.step = [&](const char* step, ui::MainWindow* window) {
+        if (std::string_view(step) != "shown")
+            return;
+        auto data = fileUrls({file});
+        ASSERT_TRUE(dragOnto(window->control(ui::kSingleFrame), data.get(), {100, 100}).dropAccepted);
+        QTimer::singleShot(closeAfterMs, window, [window] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            const bool progressShown = std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
+                return w->objectName() == "jiaoyanProgress" && w->isVisible();
+            });
+            std::fprintf(stderr, "progress window %s\n", progressShown ? "shown" : "not shown");
+            window->close();
+        });
+    };
+    std::exit(app::startApplication(observer));
+}
+
+TEST(Ending, ClosingTheWindowEndsTheProcessWhateverIsWaiting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(closeWhileReading(800), ::testing::ExitedWithCode(0), ::testing::HasSubstr("progress window shown"));
+    EXPECT_EXIT(closeWhileReading(0), ::testing::ExitedWithCode(0), ::testing::HasSubstr("progress window not shown"));
+}
 
 } // namespace

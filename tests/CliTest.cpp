@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 
 namespace {
@@ -71,6 +74,33 @@ TEST(Cli, CommandsVerdictsAndExitCodes) {
         EXPECT_EQ(r.code, c.code) << c.args;
         EXPECT_EQ(r.out, c.out) << c.args;
     }
+}
+
+
+int exitCodeOf(const std::string& shellCommand) {
+    const int status = std::system(shellCommand.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Output that cannot be written is a failure, never a verdict; help and version
+// go to standard output.
+TEST(Cli, UnwritableOutputHelpAndVersion) {
+    TempDir dir;
+    const std::string abc = quoted(dir.write("abc", "abc"));
+    const std::string err = dir / "stderr";
+    for (const std::string args : {"report " + abc, "list " + abc, "check MD5 900150983cd24fb0d6963f7d28e17f72 " + abc,
+                                   "compare " + abc + " " + abc, std::string("--help")}) {
+        EXPECT_EQ(exitCodeOf(std::string(JIAOYAN_CLI) + " " + args + " >/dev/full 2>" + err), 2) << args;
+        std::ifstream in(err);
+        std::string message((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(message.find("cannot write the output"), std::string::npos) << args;
+    }
+    CliRun help = cli("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("usage: jiaoyan-cli report FILE...", 0), 0u);
+    CliRun version = cli("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "jiaoyan-cli " JIAOYAN_VERSION "\n");
 }
 
 } // namespace

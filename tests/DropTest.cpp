@@ -188,4 +188,40 @@ TEST(UriList, ParsesAndJoins) {
     EXPECT_EQ(droppedText({"/a", "/b"}), "/a\r\n/b\r\n");
 }
 
+
+// Asking the drag source for its data is a round trip each time: a drag that
+// hovers is decided once, when it enters, however long it moves about.
+TEST(DropObject, AHoveringDragIsDecidedOnce) {
+    struct CountingData : QMimeData {
+        mutable int fetches = 0;
+        QVariant retrieveData(const QString& format, QMetaType type) const override {
+            ++fetches;
+            return QMimeData::retrieveData(format, type);
+        }
+    };
+    TempDir dir;
+    QWidget frame;
+    DropObject drop("d");
+    drop.registerDropTarget(&frame);
+    drop.acceptFiles = true;
+    QSignalSpy dropped(&drop, &DropObject::filesDropped);
+    CountingData data;
+    data.setData("text/uri-list", QByteArray("file://") + QByteArray::fromStdString(dir.write("f", "x")) + "\r\n");
+    QDragEnterEvent enter({5, 5}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    const int afterEnter = data.fetches;
+    for (int i = 0; i < 50; ++i) {
+        QDragMoveEvent move({5 + i, 5}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &move);
+        EXPECT_TRUE(move.isAccepted());
+    }
+    QDropEvent dropEvent(QPointF(9, 9), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &dropEvent);
+    EXPECT_TRUE(dropEvent.isAccepted());
+    EXPECT_EQ(data.fetches, afterEnter) << "moves and the drop asked the source again";
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toByteArray(), QByteArray::fromStdString(dir / "f"));
+}
+
 } // namespace

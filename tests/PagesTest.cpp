@@ -217,3 +217,60 @@ TEST_F(KnownValuePage, RealMessageBox) {
 }
 
 } // namespace
+
+namespace {
+
+class OuterTabClicks : public PageFixture {
+protected:
+    // A real left click at a point of the window: it goes to the widget under it.
+    void clickAt(QWidget* control, QPoint local) {
+        const QPoint inWindow = control->mapTo(&window, local);
+        QWidget* target = window.childAt(inWindow);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&window, inWindow));
+        settle();
+    }
+    QPoint centreOf(QWidget* w) const { return w->rect().center(); }
+};
+
+// Only the outer tab control's own places clear the box: its strip and the bare
+// part of its page. Nothing inside a page does, whatever was dropped there.
+TEST_F(OuterTabClicks, OnlyTheStripAndBarePageClear) {
+    const std::string a = dir.write("a", "abc"), b = dir.write("b", "abd");
+    drop(kFile1Frame, {a});
+    drop(kFile2Frame, {b});
+    const QString reports = resultText();
+    TabControl* outer = window.outerTabs();
+    TabControl* inner = window.innerTabs();
+    struct Place {
+        const char* what;
+        int outerPage, innerPage;
+        QWidget* control;
+        QPoint at; // in `control`; null: its centre
+        bool clears;
+    } places[] = {
+        {"the file-1 frame", 1, 0, window.control(kFile1Frame), {}, false},
+        {"the file-1 frame's label", 1, 0, window.control("透明标签4"), {}, false},
+        {"the file-1 frame's picture", 1, 0, window.control("图片框4"), {}, false},
+        {"the file-2 frame", 1, 0, window.control(kFile2Frame), {}, false},
+        {"the inner tab strip", 1, 0, inner->tabBar(), inner->tabBar()->tabRect(0).center(), false},
+        {"a bare part of the inner page", 1, 0, inner->page(0), {3, 116}, false},
+        {"the input box", 1, 1, window.control(kKnownValueInput), {}, false},
+        {"the drop-down", 1, 1, window.control(kAlgorithmList), {}, false},
+        {"the check frame", 1, 1, window.control(kCheckFrame), {}, false},
+        {"the single-file frame", 0, 0, window.control(kSingleFrame), {}, false},
+        {"the single-file label", 0, 0, window.control("透明标签1"), {}, false},
+        {"the outer tab shown", 1, 0, outer->tabBar(), outer->tabBar()->tabRect(1).center(), true},
+        {"a bare part of the outer page", 0, 0, outer->page(0), {3, 150}, true},
+    };
+    for (const Place& p : places) {
+        outer->setCurrentIndex(p.outerPage);
+        inner->setCurrentIndex(p.innerPage);
+        window.setResultText(reports.toUtf8());
+        clickAt(p.control, p.at.isNull() ? centreOf(p.control) : p.at);
+        EXPECT_EQ(resultText().isEmpty(), p.clears) << p.what;
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+} // namespace

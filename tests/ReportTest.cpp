@@ -1,4 +1,6 @@
+#include "ContentComparison.h"
 #include "Crc32.h"
+#include "CryptoProvider.h"
 #include "FileReport.h"
 #include "ProviderDigests.h"
 #include "TempDir.h"
@@ -9,6 +11,7 @@
 
 #include <fcntl.h>
 #include <random>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -272,6 +275,123 @@ TEST(DigestEngineSlow, SparseFileOverFourGiB) {
     // Reference values computed with Python's hashlib and zlib over the same bytes.
     EXPECT_EQ(out.text(DigestKind::Md5), "10802c2ffb9d63939979a79fa0aeceae");
     EXPECT_EQ(out.text(DigestKind::Crc32), "C0018D19");
+}
+
+
+// The report's size is that of the version its digests were made from: a file
+// put in the path's place once the reading has ended changes neither.
+TEST(FileReport, SizeAndDigestsDescribeTheSameVersion) {
+    TempDir dir;
+    const std::string path = dir.write("download", "abc");
+    const std::string bigger = dir.write("bigger", std::string(5000, 'x'));
+    DigestJob job;
+    job.digests = DigestSet::report();
+    job.beforeChunk = [&](std::uint64_t offset) {
+        if (offset == 3)
+            ::rename(bigger.c_str(), path.c_str());
+    };
+    FileReport report = makeFileReport(path, job);
+    ASSERT_EQ(report.status, DigestOutcome::Status::Ok);
+    EXPECT_EQ(report.digests[indexOf(DigestKind::Md5)], "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_NE(report.text.find("文件大小：1KB\r\n"), std::string::npos) << report.text;
+}
+
+// A caller's callback that throws stops the reader and its workers: the
+// exception comes back instead of a hang.
+TEST(DigestEngine, ACallbackThatThrowsStopsTheWorkers) {
+    TempDir dir;
+    EngineTuning tuning;
+    tuning.chunkSize = 4096;
+    tuning.workers = 2;
+    const std::string path = dir.write("big", randomBytes(64 * 4096, 6));
+    struct Case {
+        const char* what;
+        bool throwInProgress;
+    } cases[] = {{"progress", true}, {"chunk", false}};
+    for (const Case& c : cases) {
+        DigestJob job;
+        auto thrower = [](std::uint64_t done) {
+            if (done >= 3 * 4096)
+                throw std::runtime_error("callback failed");
+        };
+        if (c.throwInProgress)
+            job.progress = [&](std::uint64_t done, std::uint64_t) { thrower(done); };
+        else
+            job.beforeChunk = thrower;
+        auto finished = std::make_shared<std::atomic<int>>(0); // 1 threw, 2 returned
+        std::thread([=] {
+            try {
+                digestFile(path, job, tuning);
+                *finished = 2;
+            } catch (const std::runtime_error&) {
+                *finished = 1;
+            }
+        }).detach();
+        for (int i = 0; i < 2000 && *finished == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(*finished, 1) << c.what << ": the exception must come back, not hang";
+    }
+}
+
+// Two files compared as the six digests would compare them, from the cheapest
+// evidence: the bytes, then the digests by cost.
+TEST(ContentComparison, VerdictsAsTheDigestsWouldGive) {
+    TempDir dir;
+    const std::string data = randomBytes(1024 * 1024 + 17, 7);
+    std::string lastByte = data;
+    lastByte.back() ^= 1;
+    // A message followed by its own CRC-32 always has the CRC-32 2144DF1C.
+    auto withOwnCrc = [](std::string m) {
+        Crc32 running;
+        running.add(asBytes(m));
+        const std::uint32_t crc = running.value();
+        for (int shift = 0; shift < 32; shift += 8)
+            m += static_cast<char>((crc >> shift) & 0xFF);
+        return m;
+    };
+    const std::string same1 = dir.write("same1", data), same2 = dir.write("same2", data);
+    const std::string last = dir.write("last", lastByte), shorter = dir.write("short", data.substr(1));
+    const std::string empty1 = dir.write("empty1", ""), empty2 = dir.write("empty2", "");
+    const std::string crcX = dir.write("crcX", withOwnCrc(std::string(5000, 'x')));
+    const std::string crcY = dir.write("crcY", withOwnCrc(std::string(5000, 'y')));
+    const std::string missing = dir / "missing";
+    ::symlink(same1.c_str(), (dir / "link").c_str());
+    struct Case {
+        const char* what;
+        std::string one, two;
+        Verdict verdict;
+        bool onlyCrcAndMd2; // the providers' four digests unavailable
+    } cases[] = {
+        {"the same contents", same1, same2, Verdict::Match, false},
+        {"the same file twice", same1, same1, Verdict::Match, false},
+        {"a link to the file", same1, dir / "link", Verdict::Match, false},
+        {"differing in the last byte", same1, last, Verdict::Mismatch, false},
+        {"one byte shorter", same1, shorter, Verdict::Mismatch, false},
+        {"two empty files", empty1, empty2, Verdict::Match, false},
+        {"empty and not", empty1, same1, Verdict::Mismatch, false},
+        {"a missing file", same1, missing, Verdict::NeedFiles, false},
+        {"a folder", dir.path(), same1, Verdict::NeedFiles, false},
+        {"one CRC-32, different SHA-1", crcX, crcY, Verdict::Mismatch, false},
+        {"one CRC-32, MD2 decides", crcX, crcY, Verdict::Mismatch, true},
+    };
+    for (const Case& c : cases) {
+        if (c.onlyCrcAndMd2)
+            for (std::uint32_t a : {crypto::CALG_MD5, crypto::CALG_SHA1, crypto::CALG_SHA_256, crypto::CALG_SHA_512})
+                crypto::setAlgorithmAvailable(a, false);
+        // The reference: the six digests of each file, compared whole.
+        DigestList one, two;
+        buildFileReport(c.one, one);
+        buildFileReport(c.two, two);
+        EXPECT_EQ(compareDigestLists(one, two), c.verdict) << c.what << " (the reference)";
+        EXPECT_EQ(compareFiles(c.one, c.two), c.verdict) << c.what;
+        crypto::resetAvailability();
+    }
+    // With MD2 unavailable too, all six texts of the CRC pair agree: so must the verdict.
+    for (std::uint32_t a : {crypto::CALG_MD2, crypto::CALG_MD5, crypto::CALG_SHA1, crypto::CALG_SHA_256,
+                            crypto::CALG_SHA_512})
+        crypto::setAlgorithmAvailable(a, false);
+    EXPECT_EQ(compareFiles(crcX, crcY), Verdict::Match);
+    crypto::resetAvailability();
 }
 
 } // namespace

@@ -279,3 +279,57 @@ TEST_F(Responsiveness, DropsArrivingDuringAReportRunInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// The fallbacks: a page still answers when no thread is to be had or the reading
+// throws, and the queue goes on after a handler that throws.
+TEST_F(Responsiveness, NoThreadToBeHadTheFileIsStillReported) {
+    DigestTask::setThreadsAvailable(false);
+    drop(kCheckFrame, {a});
+    DigestTask::setThreadsAvailable(true);
+    EXPECT_EQ(resultText(), shown(reportOf(a)));
+    EXPECT_EQ(check.size(), 6u);
+}
+
+TEST_F(Responsiveness, AReadThatThrowsIsAnUnreadableFile) {
+    DigestTask::setBeforeChunk([](DigestSet, std::uint64_t offset) {
+        if (offset > 0)
+            throw std::runtime_error("medium gone");
+    });
+    const std::string big = dir.write("big.bin", std::string(3 << 20, 'b'));
+    drop(kSingleFrame, {big});
+    DigestTask::setBeforeChunk(nullptr);
+    EXPECT_TRUE(resultText().endsWith(QString::fromUtf8("无法读取文件内容\n")));
+    EXPECT_TRUE(resultText().contains(QString::fromUtf8("32位MD5：\n")));
+}
+
+Handler throwing() {
+    throw std::runtime_error("handler failed");
+    co_return;
+}
+Handler recording(std::vector<int>& ran, int n) {
+    ran.push_back(n);
+    co_return;
+}
+
+TEST(HandlerQueue, AHandlerThatThrowsDoesNotStopTheOnesAfterIt) {
+    HandlerQueue queue;
+    std::vector<int> ran;
+    queue.post(recording(ran, 1));
+    queue.post(throwing());
+    queue.post(recording(ran, 2));
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(queue.isIdle());
+}
+
+TEST(TaskEvents, WithoutAnEventfdFinishedWorkIsStillNoticed) {
+    TaskEvents events(-1);
+    EXPECT_TRUE(events.polls());
+    bool finished = false;
+    QObject::connect(&events, &TaskEvents::finished, [&] { finished = true; });
+    std::thread([&events] { events.notify(); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+}
+
+} // namespace

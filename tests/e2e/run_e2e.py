@@ -242,6 +242,10 @@ def main():
         expect(tool.result_text(),
                "文件1文件信息：\n" + cli_report(a) + "=" * 30 + "\n文件2文件信息：\n" + cli_report(b),
                "comparison page appends both reports")
+        tool.click(Tool.FRAMES["file1"])
+        expect(tool.result_text(),
+               "文件1文件信息：\n" + cli_report(a) + "=" * 30 + "\n文件2文件信息：\n" + cli_report(b),
+               "a click on the file-1 frame keeps both reports")
         tool.click(Tool.VERIFY)
         expect(tool.message_box(), "文件1和文件2的文件校验信息相同! ", "comparison verdict")
 
@@ -262,8 +266,8 @@ def main():
             f.write(b"!")
         tool.page("compare")
         tool.drag("--files", [big], Tool.FRAMES["file1"])
-        # While the report is made the window holds input back or shows the modal
-        # progress window, so the text is read only once it has arrived.
+        # While the report is made the progress window may stand over the result
+        # box, so the text is read only once it has arrived.
         def report_arrived():
             if tool.progress_shown():
                 return None
