@@ -3,6 +3,7 @@
 #include "ControlLayout.h"
 #include "DigestTask.h"
 #include "DropObject.h"
+#include "FileOpener.h"
 #include "MainWindow.h"
 #include "PageHandlers.h"
 #include "Resources.h"
@@ -31,17 +32,6 @@ bool ending = false;
 // Work still running when the window has closed gets this long to notice its
 // cancellation; a read stuck on a stalled medium does not hold the end up longer.
 constexpr int kEndGraceMs = 1500;
-
-struct DropArea {
-    const char* dropObject;
-    const char* frame;
-};
-constexpr DropArea kDropAreas[] = {
-    {ui::kSingleDrop, ui::kSingleFrame},
-    {ui::kFile1Drop, ui::kFile1Frame},
-    {ui::kFile2Drop, ui::kFile2Frame},
-    {ui::kCheckDrop, ui::kCheckFrame},
-};
 
 } // namespace
 
@@ -92,14 +82,14 @@ void attachSkin(std::string_view skin) {
 
 void onMainWindowCreated(ui::MainWindow& window) {
     attachSkin(resources::skinData);
-    for (const DropArea& area : kDropAreas) {
+    for (const ui::DropArea& area : ui::kDropAreas) {
         ui::DropObject* drop = window.dropObject(area.dropObject);
         drop->registerDropTarget(window.control(area.frame));
         drop->acceptFiles = true;
     }
 }
 
-int startApplication(const StartupObserver& observer) {
+int startApplication(const StartupObserver& observer, const std::vector<std::string>& files) {
     auto step = [&](const char* name, ui::MainWindow* window) {
         if (observer.step)
             observer.step(name, window);
@@ -122,10 +112,12 @@ int startApplication(const StartupObserver& observer) {
     step("windowCreated", window);
 
     onMainWindowCreated(*window);
+    auto* opener = new ui::FileOpener(*window, [handlers] { return handlers->holdsFile1(); }, window);
     step("created", window);
 
     window->centreOnPrimaryScreen();
     window->show();
+    opener->openFiles(files);
     step("shown", window);
     if (!observer.runLoop)
         return 0;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace jiaoyan::ui {
 class MainWindow;
@@ -44,6 +45,7 @@ struct StartupObserver {
 };
 
 // Start-up, the window and the message loop; returns 0 after the window closed.
-int startApplication(const StartupObserver& observer = {});
+// `files` (from the command line) are opened once the window is shown.
+int startApplication(const StartupObserver& observer = {}, const std::vector<std::string>& files = {});
 
 } // namespace jiaoyan::app

@@ -1,17 +1,52 @@
 #include "Application.h"
+#include "CommandLine.h"
 
 #include <QApplication>
 #include <QFont>
 
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The folder the tool was started from: start-up moves to the program's own.
+std::string currentDirectory() {
+    std::string dir(4096, '\0');
+    if (!::getcwd(dir.data(), dir.size()))
+        return ".";
+    dir.resize(std::char_traits<char>::length(dir.c_str()));
+    return dir;
+}
+
+int answer(const char* text, std::FILE* to, int code) {
+    std::fputs(text, to);
+    return std::fflush(to) == 0 && !std::ferror(to) ? code : 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    QApplication qtApp(argc, argv);
+    using jiaoyan::app::CommandLine;
+    const CommandLine line = jiaoyan::app::parseCommandLine(argc, argv, currentDirectory());
+    switch (line.action) {
+    case CommandLine::Action::Help: return answer(jiaoyan::app::kCommandLineUsage, stdout, 0);
+    case CommandLine::Action::Version: return answer("jiaoyan " JIAOYAN_VERSION "\n", stdout, 0);
+    case CommandLine::Action::BadUsage:
+        std::fprintf(stderr, "jiaoyan: %s\n", line.problem.c_str());
+        return answer(jiaoyan::app::kCommandLineUsage, stderr, 64);
+    case CommandLine::Action::Open: break;
+    }
+    // The arguments were the tool's own: Qt is given none of them.
+    int qtArgc = 1;
+    QApplication qtApp(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("jiaoyan"));
+    QApplication::setApplicationVersion(QStringLiteral(JIAOYAN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("jiaoyan"));
     // The desktop's GUI font at the size the layout's metrics were made for.
     QFont font = QApplication::font();
     font.setPointSize(9);
     QApplication::setFont(font);
-    const int code = jiaoyan::app::startApplication();
+    const int code = jiaoyan::app::startApplication({}, line.files);
     jiaoyan::app::endApplication(code);
     return code;
 }

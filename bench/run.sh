@@ -17,11 +17,37 @@ if [ ! -f "$big" ] || [ "$(stat -c %s "$big")" -ne 1073741824 ]; then
 fi
 cat "$big" > /dev/null # into the page cache
 
+copy="$work/jiaoyan-bench-1g-copy.bin"
+last="$work/jiaoyan-bench-1g-last.bin"
+[ -f "$copy" ] && cmp -s "$big" "$copy" || cp "$big" "$copy"
+if [ ! -f "$last" ] || [ "$(stat -c %s "$last")" -ne 1073741824 ] || cmp -s "$big" "$last"; then
+  cp "$big" "$last"
+  printf '\x00' | dd of="$last" bs=1 seek=1073741823 conv=notrunc status=none
+  if cmp -s "$big" "$last"; then printf '\x01' | dd of="$last" bs=1 seek=1073741823 conv=notrunc status=none; fi
+fi
+cat "$copy" "$last" > /dev/null
+
 echo "== 1 GiB in page cache: jiaoyan-cli report beside rhash and sha256sum"
 hyperfine --warmup 1 --runs 5 \
   "$cli report $big" \
   "rhash --md5 --sha1 --sha256 --sha512 --crc32 $big" \
   "sha256sum $big"
+
+echo "== 1 GiB in page cache: check computes only its digest, beside the coreutils tool for it"
+for pair in MD5:md5sum SHA1:sha1sum SHA256:sha256sum SHA512:sha512sum; do
+  algo=${pair%%:*}
+  tool=${pair##*:}
+  value=$($tool "$big" | cut -d' ' -f1)
+  hyperfine --warmup 1 --runs 5 "$cli check $algo $value $big" "$tool $big"
+done
+
+echo "== compare beside cmp: identical 1 GiB files, and files differing in the last byte"
+hyperfine --warmup 1 --runs 5 -i "$cli compare $big $copy" "cmp $big $copy" \
+  "$cli compare $big $last" "cmp $big $last"
+
+echo "== The window: click-to-verdict for two identical 1 GiB files, beside cmp"
+for i in 1 2 3; do build-bench/bench/window_bench --compare "$big" "$copy"; done
+hyperfine --warmup 1 --runs 3 "cmp $big $copy"
 
 echo "== Peak memory on a 4 GiB sparse file"
 sparse="$work/jiaoyan-bench-4g-sparse.img"

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "CommandLine.h"
 #include "DropObject.h"
 #include "FatalError.h"
 #include "MainWindow.h"
@@ -11,6 +12,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <gmock/gmock.h>
@@ -180,6 +184,42 @@ TEST(Ending, ClosingTheWindowEndsTheProcessWhateverIsWaiting) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(closeWhileReading(800), ::testing::ExitedWithCode(0), ::testing::HasSubstr("progress window shown"));
     EXPECT_EXIT(closeWhileReading(0), ::testing::ExitedWithCode(0), ::testing::HasSubstr("progress window not shown"));
+}
+
+} // namespace
+
+namespace {
+
+struct ProgramRun {
+    int code;
+    std::string out, err;
+};
+
+// The real program with no display to be had: anything that tried to open a window would fail.
+ProgramRun withoutDisplay(const std::string& args) {
+    TempDir dir;
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " + std::string(JIAOYAN_GUI) +
+                                " " + args + " >" + (dir / "out") + " 2>" + (dir / "err");
+    const int status = std::system(command.c_str());
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir / "out"), read(dir / "err")};
+}
+
+TEST(CommandLine, HelpVersionAndUnknownOptionsAnswerWithoutAWindow) {
+    ProgramRun help = withoutDisplay("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out, app::kCommandLineUsage);
+    ProgramRun version = withoutDisplay("a.iso --version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "jiaoyan " JIAOYAN_VERSION "\n");
+    ProgramRun bad = withoutDisplay("--frobnicate");
+    EXPECT_EQ(bad.code, 64);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("unknown option --frobnicate"), std::string::npos);
+    EXPECT_NE(bad.err.find(app::kCommandLineUsage), std::string::npos);
 }
 
 } // namespace

@@ -75,6 +75,25 @@ inline constexpr std::array<ControlSpec, 26> kControls{{
     {26, kOuterTabs, K::TabControl, nullptr, 0, 0, 8, 248, 264, ""},
 }};
 
+// The four drop areas: the drop object, the frame it is bound to, and what a screen
+// reader says of the frame.
+struct DropArea {
+    const char* dropObject;
+    const char* frame;
+    const char* accessibleName;
+    const char* accessibleDescription;
+};
+inline constexpr std::array<DropArea, 4> kDropAreas{{
+    {kSingleDrop, kSingleFrame, "取文件信息的文件拖放区",
+     "拖入一个或多个文件，显示文件信息；双击此处或按 Ctrl+O 选择文件，按 Ctrl+V 粘贴复制的文件"},
+    {kFile1Drop, kFile1Frame, "文件1拖放区",
+     "拖入要对比的文件1；双击此处或按 Ctrl+O 选择文件，按 Ctrl+V 粘贴复制的文件"},
+    {kFile2Drop, kFile2Frame, "文件2拖放区",
+     "拖入要对比的文件2；双击此处或按 Ctrl+O 选择文件，按 Ctrl+V 粘贴复制的文件"},
+    {kCheckDrop, kCheckFrame, "待校验文件拖放区",
+     "拖入要与已知信息比对的文件；双击此处或按 Ctrl+O 选择文件，按 Ctrl+V 粘贴复制的文件"},
+}};
+
 struct TabPages {
     const char* tabControl;
     const char* page1;

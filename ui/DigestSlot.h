@@ -14,6 +14,7 @@ public:
     ~DigestSlot() { cancelBackground(); }
 
     DigestList& list() { return m_list; }
+    const DigestList& list() const { return m_list; }
 
     // Takes a new drop's digests (MD2 to follow from `path`), or empties the slot
     // when the drop could not be read.

@@ -31,6 +31,13 @@ bool DropObject::registerDropTarget(QWidget* window) {
     return true;
 }
 
+bool DropObject::deliver(const std::vector<std::string>& paths) {
+    if (!acceptFiles || !m_window || paths.empty())
+        return false;
+    emit filesDropped(QByteArray::fromStdString(droppedText(paths)));
+    return true;
+}
+
 // Copy when the source offers it and no modifier is held, or with Ctrl alone;
 // nothing with Ctrl and Shift together, and never move or link.
 Qt::DropAction DropObject::effectFor(const QDropEvent* event) const {

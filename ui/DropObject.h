@@ -24,6 +24,10 @@ public:
     bool registerDropTarget(QWidget* window);
     QWidget* window() const { return m_window; }
 
+    // Hands on files that arrived another way (chosen, pasted, named on the command
+    // line) exactly as a drop of them: false, doing nothing, when no drop would be taken.
+    bool deliver(const std::vector<std::string>& paths);
+
     bool acceptText = false;
     bool acceptHtml = false;
     bool acceptLink = false;

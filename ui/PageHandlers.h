@@ -21,6 +21,8 @@ public:
     // True when no handler runs or waits to run.
     bool isIdle() const { return m_queue.isIdle(); }
     HandlerQueue& queue() { return m_queue; }
+    // Whether the comparison page's file 1 holds a file's digests.
+    bool holdsFile1() const { return !m_file1.list().empty(); }
 
 public slots:
     void clearOnOuterTabClick() override;

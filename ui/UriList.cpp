@@ -82,6 +82,41 @@ std::optional<std::vector<std::string>> localPathsFromUriList(std::string_view u
     return paths;
 }
 
+std::optional<std::vector<std::string>>
+pastedPaths(const std::vector<std::pair<std::string, std::string>>& formats) {
+    auto find = [&](std::string_view name) -> const std::string* {
+        for (const auto& [format, bytes] : formats)
+            if (format == name)
+                return &bytes;
+        return nullptr;
+    };
+    if (const std::string* list = find("text/uri-list"))
+        return localPathsFromUriList(*list);
+    // GNOME, MATE and their kin: "copy" or "cut", then one file URL a line.
+    for (std::string_view name : {"x-special/gnome-copied-files", "x-special/mate-copied-files"}) {
+        if (const std::string* copied = find(name)) {
+            std::string_view rest(*copied);
+            const std::size_t firstLine = rest.find('\n');
+            if (firstLine == std::string_view::npos)
+                return std::nullopt;
+            return localPathsFromUriList(rest.substr(firstLine + 1));
+        }
+    }
+    const std::string* text = find("text/plain");
+    if (!text)
+        return std::nullopt;
+    if (startsWithFileScheme(*text))
+        return localPathsFromUriList(*text);
+    std::string_view path(*text);
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
+        path.remove_suffix(1);
+    // One absolute path of something that is there; any other text is no file.
+    if (path.empty() || path.front() != '/' || path.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos ||
+        ::access(std::string(path).c_str(), F_OK) != 0)
+        return std::nullopt;
+    return std::vector<std::string>{std::string(path)};
+}
+
 std::string droppedText(const std::vector<std::string>& paths) {
     if (paths.size() == 1)
         return paths.front();

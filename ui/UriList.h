@@ -11,6 +11,12 @@ namespace jiaoyan::ui {
 // file on this machine: a drop of remote or mixed links is refused whole.
 std::optional<std::vector<std::string>> localPathsFromUriList(std::string_view uriList);
 
+// The files a file manager put on the clipboard, from its formats (name, bytes):
+// text/uri-list, the GNOME-style "copy\nfile:///..." lists, or plain text that is
+// a list of file URLs or one absolute path. Nothing for any other text.
+std::optional<std::vector<std::string>>
+pastedPaths(const std::vector<std::pair<std::string, std::string>>& formats);
+
 // The one text a drop hands on: the path of one file, or every path followed by CRLF.
 std::string droppedText(const std::vector<std::string>& paths);
 

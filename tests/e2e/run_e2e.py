@@ -99,9 +99,9 @@ class Tool:
     RESULT = (400, 146)
     INPUT = (116, 194)
 
-    def __init__(self, s):
+    def __init__(self, s, *args, cwd=None):
         self.s = s
-        self.proc = s.spawn(JIAOYAN, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = s.spawn(JIAOYAN, *args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=cwd)
         self.wid = s.xdo("search", "--sync", "--name", "^文件校验工具").split()[0]
         geometry = dict(line.split("=") for line in s.xdo("getwindowgeometry", "--shell", self.wid).split())
         self.x, self.y = int(geometry["X"]), int(geometry["Y"])
@@ -145,6 +145,33 @@ class Tool:
         source.wait(STEP_TIMEOUT)
         return action
 
+    def windows(self):
+        out = self.s.run("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), check=False).stdout
+        return set(out.decode().split())
+
+    def choose_with_keyboard(self, path):
+        """Ctrl+O, the path typed into the chooser's name field, Enter."""
+        before = self.windows()
+        self.focus()
+        self.key("ctrl+o")
+        chooser = wait_for(lambda: self.windows() - before, "the file chooser to open")
+        self.s.xdo("windowfocus", "--sync", sorted(chooser)[0])
+        time.sleep(0.3)
+        self.s.xdo("type", "--delay", "5", path)
+        self.key("Return")
+        wait_for(lambda: not (self.windows() - before), "the file chooser to close")
+
+    def focus(self):
+        # No --sync: moving to where the pointer already is would never be reported.
+        self.s.xdo("mousemove", *self.at((300, 100)))
+        time.sleep(0.1)
+        self.s.xdo("windowfocus", "--sync", self.wid)
+
+    def end(self):
+        self.focus()
+        self.key("Escape")
+        return self.proc.wait(STEP_TIMEOUT)
+
     def progress_shown(self):
         return self.s.run("xdotool", "search", "--name", "^正在读取文件$", check=False).returncode == 0
 
@@ -170,6 +197,28 @@ class Tool:
         wait_for(lambda: self.s.run("xdotool", "search", "--name", "^信息：$", check=False).returncode != 0,
                  "the message box to close")
         return text
+
+
+ACCESSIBLE_NAMES = r"""
+import sys, pyatspi
+def names(node, depth=0):
+    out = []
+    if node is None or depth > 14:
+        return out
+    if node.name:
+        out.append(node.name + "|" + (node.description or ""))
+    for i in range(node.childCount):
+        out += names(node.getChildAtIndex(i), depth + 1)
+    return out
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "jiaoyan":
+        print("\n".join(names(app)))
+"""
+
+
+def accessible_names(env):
+    r = subprocess.run(["/usr/bin/python3", "-c", ACCESSIBLE_NAMES], env=env, capture_output=True, timeout=10)
+    return r.stdout.decode()
 
 
 ACCESSIBLE_READER = r"""
@@ -227,7 +276,24 @@ def main():
         shutil.copyfile(a, b)
         before = snapshot([a, b])
 
+        # Files named on the command line, relative to the caller's folder.
+        tool = Tool(s, "a.bin", cwd=work)
+        expect(tool.result_text(), cli_report(a), "one file argument shows its report")
+        expect(tool.end(), 0, "the first window ends with 0")
+        tool = Tool(s, a, b)
+        expect(tool.result_text(),
+               "文件1文件信息：\n" + cli_report(a) + "=" * 30 + "\n文件2文件信息：\n" + cli_report(b),
+               "two file arguments are file 1 and file 2")
+        tool.click(Tool.VERIFY)
+        expect(tool.message_box(), "文件1和文件2的文件校验信息相同! ", "their comparison verdict")
+        expect(tool.end(), 0, "the second window ends with 0")
+
         tool = Tool(s)
+        names = wait_for(lambda: accessible_names(s.env) or None, "the window's accessible names")
+        expect("取文件信息的文件拖放区|" in names and "Ctrl+O" in names, True,
+               "the drop frame's name and description reach AT-SPI")
+        tool.choose_with_keyboard(a)
+        expect(tool.result_text(), cli_report(a), "a file chosen with the keyboard only")
         tool.page("single")
         expect(tool.drag("--files", [a], Tool.FRAMES["single"]), "action 1", "a file drag is answered with copy")
         expect(tool.result_text(), cli_report(a), "single-file page shows the report")

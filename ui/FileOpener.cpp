@@ -1,0 +1,108 @@
+#include "FileOpener.h"
+
+#include "ControlLayout.h"
+#include "DropObject.h"
+#include "FileChooser.h"
+#include "MainWindow.h"
+#include "TabControl.h"
+#include "UriList.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QShortcut>
+
+namespace jiaoyan::ui {
+
+FileOpener::FileOpener(MainWindow& window, std::function<bool()> holdsFile1, QObject* parent)
+    : QObject(parent), m_window(window), m_holdsFile1(std::move(holdsFile1)), m_lastFolder(QDir::homePath()) {
+    for (const DropArea& area : kDropAreas) {
+        QWidget* frame = window.control(area.frame);
+        frame->setAccessibleName(QString::fromUtf8(area.accessibleName));
+        frame->setAccessibleDescription(QString::fromUtf8(area.accessibleDescription));
+        frame->installEventFilter(this);
+        connect(window.dropObject(area.dropObject), &DropObject::filesDropped, this, &FileOpener::remember);
+    }
+    auto* open = new QShortcut(QKeySequence::Open, &window);
+    open->setContext(Qt::WindowShortcut);
+    connect(open, &QShortcut::activated, this, [this] { chooseFor(currentArea()); });
+    // The input box takes its own Ctrl+V before a window shortcut sees it.
+    auto* paste = new QShortcut(QKeySequence::Paste, &window);
+    paste->setContext(Qt::WindowShortcut);
+    connect(paste, &QShortcut::activated, this, [this] { this->paste(); });
+}
+
+DropObject* FileOpener::currentArea() const {
+    if (m_window.outerTabs()->currentIndex() == 0)
+        return m_window.dropObject(kSingleDrop);
+    if (m_window.innerTabs()->currentIndex() == 1)
+        return m_window.dropObject(kCheckDrop);
+    return m_window.dropObject(m_holdsFile1() ? kFile2Drop : kFile1Drop);
+}
+
+void FileOpener::chooseFor(DropObject* area) {
+    const bool several = area == m_window.dropObject(kSingleDrop);
+    FileChooser::current().choose(&m_window, m_lastFolder, several, [this, area](const QStringList& files) {
+        std::vector<std::string> paths;
+        for (const QString& f : files)
+            paths.push_back(QFile::encodeName(f).toStdString());
+        area->deliver(paths);
+    });
+}
+
+bool FileOpener::paste() {
+    if (qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        return false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return false;
+    std::vector<std::pair<std::string, std::string>> formats;
+    for (const QString& format : data->formats())
+        formats.emplace_back(format.toStdString(), data->data(format).toStdString());
+    std::optional<std::vector<std::string>> paths = pastedPaths(formats);
+    return paths && currentArea()->deliver(*paths);
+}
+
+void FileOpener::show(DropObject* area) const {
+    const bool single = area == m_window.dropObject(kSingleDrop);
+    m_window.outerTabs()->setCurrentIndex(single ? 0 : 1);
+    if (!single)
+        m_window.innerTabs()->setCurrentIndex(area == m_window.dropObject(kCheckDrop) ? 1 : 0);
+}
+
+void FileOpener::openFiles(const std::vector<std::string>& paths) {
+    if (paths.empty())
+        return;
+    if (paths.size() == 2) {
+        show(m_window.dropObject(kFile1Drop));
+        m_window.dropObject(kFile1Drop)->deliver({paths[0]});
+        m_window.dropObject(kFile2Drop)->deliver({paths[1]});
+        return;
+    }
+    DropObject* single = m_window.dropObject(kSingleDrop);
+    show(single);
+    single->deliver(paths);
+}
+
+bool FileOpener::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (const DropArea& area : kDropAreas)
+            if (watched == m_window.control(area.frame))
+                chooseFor(m_window.dropObject(area.dropObject));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FileOpener::remember(const QByteArray& dropped) {
+    const QByteArray first = dropped.split('\r').front();
+    const int slash = first.lastIndexOf('/');
+    if (slash >= 0)
+        m_lastFolder = QFile::decodeName(slash == 0 ? QByteArray("/") : first.left(slash));
+}
+
+} // namespace jiaoyan::ui

@@ -1,0 +1,48 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace jiaoyan::ui {
+
+class DropObject;
+class MainWindow;
+
+// Files that arrive without a drag: a double click on a drop frame or Ctrl+O opens
+// a file chooser, Ctrl+V takes files copied in a file manager, and the command line
+// names files. Each is handed to a drop area exactly as a drop of it there.
+class FileOpener : public QObject {
+    Q_OBJECT
+public:
+    // `holdsFile1`: whether the comparison page's file 1 has been taken.
+    FileOpener(MainWindow& window, std::function<bool()> holdsFile1, QObject* parent = nullptr);
+
+    // The area Ctrl+O and Ctrl+V serve: the shown page's; on the comparison page
+    // file 1 until it holds a file, then file 2.
+    DropObject* currentArea() const;
+    void chooseFor(DropObject* area);
+    // False when the clipboard holds no local file.
+    bool paste();
+    // One file: the single-file page; two: file 1 and file 2 of the comparison
+    // page; more: all of them on the single-file page, as one drop.
+    void openFiles(const std::vector<std::string>& paths);
+
+    // Where the chooser opens: the folder of the last file taken.
+    QString lastFolder() const { return m_lastFolder; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void remember(const QByteArray& dropped);
+    void show(DropObject* area) const;
+
+    MainWindow& m_window;
+    std::function<bool()> m_holdsFile1;
+    QString m_lastFolder;
+};
+
+} // namespace jiaoyan::ui
