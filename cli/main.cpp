@@ -2,6 +2,8 @@
 // only the digests its answer needs.
 #include "ContentComparison.h"
 #include "FileReport.h"
+#include "FileSource.h"
+#include "PastedValue.h"
 #include "Verdicts.h"
 
 #include <cerrno>
@@ -21,8 +23,9 @@ const char* const kUsage =
     "usage: jiaoyan-cli report FILE...          the report of each file, as the window shows it\n"
     "       jiaoyan-cli list FILE               the six digests, one a line: MD2 MD5 SHA1 SHA256 SHA512 "
     "CRC32\n"
-    "       jiaoyan-cli check ALGO VALUE FILE   the known-value verdict; ALGO is MD2 MD5 SHA1 SHA256 SHA512 "
-    "CRC32\n"
+    "       jiaoyan-cli check [ALGO] VALUE FILE the known-value verdict; ALGO is MD2 MD5 SHA1 SHA256 SHA512 "
+    "CRC32,\n"
+    "                                           found from VALUE when left out; VALUE may be a checksum line or list\n"
     "       jiaoyan-cli compare FILE1 FILE2     the two-file verdict\n"
     "       jiaoyan-cli --help | --version\n"
     "exit codes: 0 success or same, 1 failure or different, 2 no digests could be made or the output\n"
@@ -72,13 +75,29 @@ int list(const std::string& path) {
     return digests.empty() ? kExitNoDigests : 0;
 }
 
-int check(const std::string& algorithm, const std::string& value, const std::string& path) {
-    const std::optional<DigestKind> kind = algorithmNamed(algorithm);
-    if (!kind)
-        return usage();
-    Verdict v = checkKnownValue(digestsOf(path, {*kind}), static_cast<int>(indexOf(*kind)), value);
-    write(std::string(checkText(v)) + "\n");
-    return exitCodeOf(v);
+// The known-value check of a pasted value: a bare digest, a checksum line or a list.
+// With no algorithm named, the value's own tag or length says which.
+int check(std::optional<std::string> algorithm, const std::string& value, const std::string& path) {
+    std::optional<DigestKind> kind;
+    if (algorithm) {
+        kind = algorithmNamed(*algorithm);
+        if (!kind)
+            return usage();
+    } else {
+        kind = suggestedAlgorithm(value, DigestKind::Md5, fileNameOf(path));
+    }
+    KnownValueCheck result;
+    if (!kind) {
+        // No digest length, no tag: nothing to compare with, as a wrong value.
+        result = {FileSource(path).isOpen() ? Verdict::Mismatch : Verdict::NeedFiles,
+                  "说明：从输入的值看不出是哪种校验值"};
+    } else {
+        result = checkPastedValue(digestsOf(path, {*kind}), *kind, value, fileNameOf(path));
+    }
+    write(std::string(checkText(result.verdict)) + "\n");
+    if (!result.note.empty() && result.verdict != Verdict::NeedFiles)
+        std::fprintf(stderr, "%s\n", result.note.c_str());
+    return exitCodeOf(result.verdict);
 }
 
 int compare(const std::string& file1, const std::string& file2) {
@@ -106,6 +125,8 @@ int run(std::vector<std::string> args) {
         return list(args[0]);
     if (command == "check" && args.size() == 3)
         return check(args[0], args[1], args[2]);
+    if (command == "check" && args.size() == 2)
+        return check(std::nullopt, args[0], args[1]);
     if (command == "compare" && args.size() == 2)
         return compare(args[0], args[1]);
     return usage();

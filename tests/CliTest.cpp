@@ -1,4 +1,5 @@
 // jiaoyan-cli as a script sees it: its output bytes and exit codes.
+#include "PastedCases.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST(Cli, UnwritableOutputHelpAndVersion) {
     TempDir dir;
     const std::string abc = quoted(dir.write("abc", "abc"));
     const std::string err = dir / "stderr";
-    for (const std::string args : {"report " + abc, "list " + abc, "check MD5 900150983cd24fb0d6963f7d28e17f72 " + abc,
+    for (const std::string& args : {"report " + abc, "list " + abc, "check MD5 900150983cd24fb0d6963f7d28e17f72 " + abc,
                                    "compare " + abc + " " + abc, std::string("--help")}) {
         EXPECT_EQ(exitCodeOf(std::string(JIAOYAN_CLI) + " " + args + " >/dev/full 2>" + err), 2) << args;
         std::ifstream in(err);
@@ -101,6 +102,28 @@ TEST(Cli, UnwritableOutputHelpAndVersion) {
     CliRun version = cli("--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "jiaoyan-cli " JIAOYAN_VERSION "\n");
+}
+
+} // namespace
+
+namespace {
+
+// The same pasted values as the page takes, through check without an algorithm.
+TEST(Cli, CheckFindsTheAlgorithmAndTheValueInWhatWasPasted) {
+    TempDir dir;
+    const std::string file = quoted(dir.write("abc.txt", "abc"));
+    for (const PastedCase& c : pasted::cases()) {
+        const std::string value = c.text;
+        CliRun r = cli("check " + quoted(value) + " " + file);
+        EXPECT_EQ(r.code, c.passes ? 0 : 1) << c.what;
+        EXPECT_EQ(r.out, std::string(c.passes ? "校验成功! 文件信息与已知内容相同!\n" : "校验失败! 文件信息与已知内容不相同!\n"))
+            << c.what;
+    }
+    // With the algorithm named, the same forms keep its meaning.
+    EXPECT_EQ(cli("check SHA256 " + quoted(pasted::sha256 + "  abc.txt") + " " + file).code, 0);
+    EXPECT_EQ(cli("check MD2 " + quoted(pasted::md2) + " " + file).code, 0);
+    EXPECT_EQ(cli("check SHA1 " + quoted(pasted::sha256 + "  abc.txt") + " " + file).code, 1);
+    EXPECT_EQ(cli("check " + quoted(pasted::sha256) + " " + quoted(dir / "missing")).code, 2);
 }
 
 } // namespace

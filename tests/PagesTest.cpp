@@ -274,3 +274,66 @@ TEST_F(OuterTabClicks, OnlyTheStripAndBarePageClear) {
 }
 
 } // namespace
+
+#include "PastedCases.h"
+
+namespace {
+
+class PastedValues : public PageFixture {
+protected:
+    void type(const std::string& text) {
+        static_cast<QLineEdit*>(window.control(kKnownValueInput))->setText(QString::fromStdString(text));
+    }
+    QString selected() const { return window.algorithmList()->currentText(); }
+};
+
+// What people paste, through the real page: the algorithm follows the value, the
+// verdict is the page's own text, and a note under the report says what is worth saying.
+TEST_F(PastedValues, TheAlgorithmFollowsTheValueAndTheNoteExplains) {
+    const std::string file = dir.write("abc.txt", "abc");
+    drop(kCheckFrame, {file});
+    const QString report = resultText();
+    for (const PastedCase& c : pasted::cases()) {
+        window.algorithmList()->setCurrentIndex(1);
+        type(c.text);
+        EXPECT_EQ(selected(), c.selected) << c.what;
+        click(kCheckVerifyButton);
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.passes ? kCheckPassed : kCheckFailed)) << c.what;
+        const QString note = resultText().mid(report.size());
+        if (std::string(c.note).empty()) {
+            EXPECT_EQ(resultText(), report) << c.what << ": no note, and no earlier one left";
+        } else {
+            EXPECT_TRUE(resultText().startsWith(report)) << c.what;
+            EXPECT_TRUE(note.startsWith(QString::fromUtf8("说明："))) << c.what;
+            EXPECT_EQ(note.count('\n'), 1) << c.what << ": one note line";
+            EXPECT_TRUE(note.contains(QString::fromUtf8(c.note))) << c.what << ": " << note.toStdString();
+        }
+    }
+}
+
+TEST_F(PastedValues, TheUserChoosesLastAndMd2KeepsThirtyTwoDigits) {
+    const std::string file = dir.write("abc.txt", "abc");
+    drop(kCheckFrame, {file});
+    window.algorithmList()->setCurrentIndex(0);
+    type(pasted::md2);
+    EXPECT_EQ(selected(), "MD2") << "32 digits stay MD2 when MD2 is selected";
+    click(kCheckVerifyButton);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kCheckPassed));
+
+    // A value typed, then another algorithm chosen: the check is of the chosen one.
+    type(pasted::sha256);
+    ASSERT_EQ(selected(), "SHA256");
+    window.algorithmList()->setCurrentIndex(3 + 1);
+    click(kCheckVerifyButton);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kCheckFailed));
+    EXPECT_TRUE(resultText().contains(QString::fromUtf8("SHA512 校验值是 128 位")));
+
+    // A tagged line for another algorithm than the chosen one says so.
+    type("SHA1 (abc.txt) = " + pasted::sha1);
+    window.algorithmList()->setCurrentIndex(3);
+    click(kCheckVerifyButton);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kCheckFailed));
+    EXPECT_TRUE(resultText().contains(QString::fromUtf8("这一行是 SHA1 校验值")));
+}
+
+} // namespace

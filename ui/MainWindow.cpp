@@ -151,6 +151,7 @@ QByteArray MainWindow::knownValueText() const {
     return static_cast<QLineEdit*>(control(kKnownValueInput))->text().toUtf8();
 }
 int MainWindow::selectedAlgorithm() const { return algorithmList()->currentIndex(); }
+void MainWindow::selectAlgorithm(int index) { algorithmList()->setCurrentIndex(index); }
 
 void MainWindow::bindEvents(WindowEvents* h) {
     auto button = [this](const char* name) { return static_cast<QPushButton*>(control(name)); };
@@ -168,6 +169,8 @@ void MainWindow::bindEvents(WindowEvents* h) {
             Qt::QueuedConnection);
     connect(button(kCheckVerifyButton), &QPushButton::clicked, h, &WindowEvents::verifyKnownValue);
     connect(button(kCheckResetButton), &QPushButton::clicked, h, &WindowEvents::resetKnownValue);
+    connect(static_cast<QLineEdit*>(control(kKnownValueInput)), &QLineEdit::textChanged, h,
+            &WindowEvents::followKnownValue);
 }
 
 void MainWindow::centreOnPrimaryScreen() {

@@ -40,6 +40,7 @@ public:
     void appendResultText(const QByteArray& text);
     QByteArray knownValueText() const;
     int selectedAlgorithm() const;
+    void selectAlgorithm(int index);
 
     // Connects the ten events' handlers (the created event is the application's).
     void bindEvents(WindowEvents* handlers);

@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "MessageSink.h"
+#include "PastedValue.h"
 #include "ProgressWindow.h"
 #include "Verdicts.h"
 
@@ -43,14 +44,14 @@ std::vector<std::shared_ptr<DigestTask>> PageHandlers::pendingMd2Of(DigestSlot* 
 }
 
 void PageHandlers::clearOnOuterTabClick() {
-    m_queue.post(immediately([this] { m_window.setResultText({}); }));
+    m_queue.post(immediately([this] { showResult({}); }));
 }
 
 // The single-file page keeps no digests, so it never makes an MD2.
 Handler PageHandlers::singleFile(QByteArray dropped) {
     auto task = DigestTask::start(dropped.toStdString(), DigestSet::report());
     if (auto report = reportAfter(task, co_await TaskWait(task, &m_window)))
-        m_window.setResultText(QByteArray::fromStdString(report->text));
+        showResult(QByteArray::fromStdString(report->text));
 }
 
 void PageHandlers::showSingleFile(const QByteArray& dropped) { m_queue.post(singleFile(dropped)); }
@@ -61,7 +62,7 @@ Handler PageHandlers::comparisonFile(DigestSlot& slot, QByteArray dropped, const
     auto report = reportAfter(task, co_await TaskWait(task, &m_window));
     if (!report)
         co_return;
-    m_window.appendResultText(QByteArray(heading) + QByteArray::fromStdString(report->text));
+    appendResult(QByteArray(heading) + QByteArray::fromStdString(report->text));
     slot.take(*report, path);
 }
 
@@ -113,7 +114,7 @@ void PageHandlers::resetComparison() {
     m_queue.post(immediately([this] {
         m_file1.clear();
         m_file2.clear();
-        m_window.setResultText({});
+        showResult({});
     }));
 }
 
@@ -123,7 +124,8 @@ Handler PageHandlers::checkFile(QByteArray dropped) {
     auto report = reportAfter(task, co_await TaskWait(task, &m_window));
     if (!report)
         co_return;
-    m_window.setResultText(QByteArray::fromStdString(report->text));
+    showResult(QByteArray::fromStdString(report->text));
+    m_checkReport = QByteArray::fromStdString(report->text);
     m_check.take(*report, path);
 }
 
@@ -136,13 +138,21 @@ Handler PageHandlers::knownValue() {
         co_return;
     }
     const int index = m_window.selectedAlgorithm();
-    if (index == static_cast<int>(DigestKind::Md2)) {
+    if (index < 0 || index >= static_cast<int>(kDigestCount))
+        co_return;
+    const auto selected = static_cast<DigestKind>(index);
+    if (selected == DigestKind::Md2) {
         if (!co_await TaskWait(pendingMd2Of(&m_check), &m_window))
             co_return;
         m_check.collectMd2();
     }
-    const Verdict v = checkKnownValue(m_check.list(), index, m_window.knownValueText().toStdString());
-    co_await InformationBox(checkText(v));
+    const KnownValueCheck check = checkPastedValue(m_check.list(), selected,
+                                                   m_window.knownValueText().toStdString(), checkFileName());
+    // One note under the report, in place of an earlier one, while the box shows it.
+    if (!m_checkReport.isEmpty())
+        m_window.setResultText(check.note.empty() ? m_checkReport
+                                                  : m_checkReport + QByteArray::fromStdString(check.note) + "\r\n");
+    co_await InformationBox(checkText(check.verdict));
 }
 
 void PageHandlers::verifyKnownValue() { m_queue.post(knownValue()); }
@@ -150,8 +160,28 @@ void PageHandlers::verifyKnownValue() { m_queue.post(knownValue()); }
 void PageHandlers::resetKnownValue() {
     m_queue.post(immediately([this] {
         m_check.clear();
-        m_window.setResultText({});
+        showResult({});
     }));
+}
+
+void PageHandlers::followKnownValue() {
+    const int index = m_window.selectedAlgorithm();
+    const auto selected = index >= 0 && index < static_cast<int>(kDigestCount) ? static_cast<DigestKind>(index)
+                                                                                : DigestKind::Md5;
+    if (auto kind = suggestedAlgorithm(m_window.knownValueText().toStdString(), selected, checkFileName()))
+        m_window.selectAlgorithm(static_cast<int>(indexOf(*kind)));
+}
+
+std::string PageHandlers::checkFileName() const { return std::string(lastPathPart(m_check.path())); }
+
+void PageHandlers::showResult(const QByteArray& text) {
+    m_window.setResultText(text);
+    m_checkReport.clear();
+}
+
+void PageHandlers::appendResult(const QByteArray& text) {
+    m_window.appendResultText(text);
+    m_checkReport.clear();
 }
 
 void PageHandlers::cancelAll() {

@@ -34,6 +34,7 @@ public slots:
     void takeCheckFile(const QByteArray& dropped) override;
     void verifyKnownValue() override;
     void resetKnownValue() override;
+    void followKnownValue() override;
 
     // Stops all background work and drops every handler (the window is closing).
     void cancelAll();
@@ -56,7 +57,14 @@ private:
     // keep one in a coroutine).
     static std::vector<std::shared_ptr<DigestTask>> pendingMd2Of(DigestSlot* a, DigestSlot* b = nullptr);
 
+    // The result box's text, through which every handler changes it; remembers
+    // whether the box still shows the known-value page's report.
+    void showResult(const QByteArray& text);
+    void appendResult(const QByteArray& text);
+    std::string checkFileName() const;
+
     MainWindow& m_window;
+    QByteArray m_checkReport; // the text the box shows for the known-value page's file, when it does
     DigestSlot m_file1;
     DigestSlot m_file2;
     DigestSlot m_check;

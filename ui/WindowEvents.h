@@ -19,6 +19,8 @@ public slots:
     virtual void takeCheckFile(const QByteArray& dropped) { Q_UNUSED(dropped); }
     virtual void verifyKnownValue() {}
     virtual void resetKnownValue() {}
+    // The known value's text changed: the algorithm may follow it.
+    virtual void followKnownValue() {}
 };
 
 } // namespace jiaoyan::ui

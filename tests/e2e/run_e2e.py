@@ -322,6 +322,15 @@ def main():
         s.xdo("type", "--delay", "5", "  " + hashlib.md5(open(a, "rb").read()).hexdigest().upper())
         tool.click(Tool.VERIFY)
         expect(tool.message_box(), "校验成功! 文件信息与已知内容相同!", "known-value verdict")
+        # A line of a SHA256SUMS file pasted with Ctrl+V: the algorithm follows it.
+        line = hashlib.sha256(open(a, "rb").read()).hexdigest() + "  a.bin\n"
+        s.spawn("xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-i",
+                stdin=subprocess.PIPE).communicate(line.encode(), 5)
+        tool.click(Tool.INPUT)
+        tool.key("ctrl+a")
+        tool.key("ctrl+v")
+        tool.click(Tool.VERIFY)
+        expect(tool.message_box(), "校验成功! 文件信息与已知内容相同!", "a pasted coreutils line is checked as SHA-256")
         expect(snapshot([a, b]), before, "the dropped files are untouched")
 
         # A large file leaves its MD2 running in the background; Esc must not wait for it.

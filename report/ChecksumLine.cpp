@@ -1,0 +1,143 @@
+#include "ChecksumLine.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace jiaoyan {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool isDigestLength(std::size_t n) { return algorithmOfLength(n).has_value(); }
+
+// Undoes coreutils' escapes: "\\\\", "\\n", "\\r". Nothing for any other escape.
+std::optional<std::string> unescaped(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '\\') {
+            out += name[i];
+            continue;
+        }
+        if (++i == name.size())
+            return std::nullopt;
+        switch (name[i]) {
+        case '\\': out += '\\'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// "ALGO (name) = HASH"
+std::optional<ChecksumLine> taggedLine(std::string_view line, bool escaped) {
+    const std::size_t open = line.find(" (");
+    const std::size_t close = line.rfind(") = ");
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open + 2)
+        return std::nullopt;
+    const std::optional<DigestKind> kind = algorithmNamed(line.substr(0, open));
+    std::string_view digest = line.substr(close + 4);
+    if (!kind || !isHex(digest) || digest.size() != algorithmOf(*kind).hexLength)
+        return std::nullopt;
+    std::string_view rawName = line.substr(open + 2, close - open - 2);
+    std::optional<std::string> name = escaped ? unescaped(rawName) : std::string(rawName);
+    if (!name || name->empty())
+        return std::nullopt;
+    return ChecksumLine{ChecksumLine::Form::Tagged, kind, std::string(digest), std::move(*name), false};
+}
+
+// "HASH  name", "HASH *name"
+std::optional<ChecksumLine> coreutilsLine(std::string_view line, bool escaped) {
+    std::size_t end = 0;
+    while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end])))
+        ++end;
+    if (!isDigestLength(end) || end + 2 >= line.size() + 0 || line[end] != ' ' ||
+        (line[end + 1] != ' ' && line[end + 1] != '*'))
+        return std::nullopt;
+    std::string_view rawName = line.substr(end + 2);
+    std::optional<std::string> name = escaped ? unescaped(rawName) : std::string(rawName);
+    if (!name || name->empty())
+        return std::nullopt;
+    return ChecksumLine{ChecksumLine::Form::Coreutils, std::nullopt, std::string(line.substr(0, end)), std::move(*name),
+                        line[end + 1] == '*'};
+}
+
+// "name CRC32": the last blank-separated field is eight hex digits.
+std::optional<ChecksumLine> sfvLine(std::string_view line) {
+    const std::size_t blank = line.find_last_of(" \t");
+    if (blank == std::string_view::npos)
+        return std::nullopt;
+    std::string_view digest = line.substr(blank + 1);
+    std::string_view name = line.substr(0, blank);
+    while (!name.empty() && isBlank(name.back()))
+        name.remove_suffix(1);
+    if (name.empty() || digest.size() != 8 || !isHex(digest))
+        return std::nullopt;
+    return ChecksumLine{ChecksumLine::Form::Sfv, DigestKind::Crc32, std::string(digest), std::string(name), false};
+}
+
+} // namespace
+
+bool isHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+bool isCommentOrBlank(std::string_view line) {
+    line = trimmed(line);
+    return line.empty() || line.front() == '#';
+}
+
+std::string_view lastPathPart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAllowed, bool sfvAllowed) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    std::string_view bare = trimmed(line);
+    if (bareAllowed && isHex(bare) && !bare.empty())
+        return ChecksumLine{ChecksumLine::Form::Bare, std::nullopt, std::string(bare), {}, false};
+    // Leading blanks are allowed before a line, as coreutils allows them.
+    while (!line.empty() && isBlank(line.front()))
+        line.remove_prefix(1);
+    const bool escaped = !line.empty() && line.front() == '\\';
+    if (escaped)
+        line.remove_prefix(1);
+    if (auto tagged = taggedLine(line, escaped))
+        return tagged;
+    if (auto plain = coreutilsLine(line, escaped))
+        return plain;
+    if (sfvAllowed && !escaped && !line.empty() && line.front() != ';')
+        return sfvLine(trimmed(line));
+    return std::nullopt;
+}
+
+std::string escapedName(std::string_view name, bool& escaped) {
+    escaped = name.find_first_of("\\\n\r") != std::string_view::npos;
+    if (!escaped)
+        return std::string(name);
+    std::string out;
+    for (char c : name) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace jiaoyan

@@ -1,0 +1,40 @@
+#pragma once
+// One line of a checksum list, in the forms people publish: coreutils text and
+// binary lines ("HASH  name", "HASH *name", a leading backslash for escaped names),
+// BSD-style tagged lines ("SHA256 (name) = HASH") and SFV lines ("name CRC32").
+#include "Algorithms.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jiaoyan {
+
+struct ChecksumLine {
+    enum class Form { Bare, Coreutils, Tagged, Sfv };
+    Form form = Form::Bare;
+    std::optional<DigestKind> algorithm; // named by a tag or by SFV; else to be found from the length
+    std::string digest;                  // as written (hex, either case)
+    std::string name;                    // unescaped; empty for a bare digest
+    bool binary = false;                 // "*name"
+};
+
+// The line without its line break, or nothing when it is not a checksum line.
+// A bare digest is only taken when `bareAllowed`. SFV only when `sfvAllowed`.
+std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAllowed, bool sfvAllowed);
+
+// Comment ("#", and ";" for SFV) and blank lines.
+bool isCommentOrBlank(std::string_view line);
+
+// Hex digits only, of any length.
+bool isHex(std::string_view text);
+
+// The last part of a path: "dir/name" and "./name" are "name".
+std::string_view lastPathPart(std::string_view path);
+
+// A name as coreutils writes it in a list: with "\\", "\n" or "\r" in it the line
+// starts with a backslash and those are escaped.
+std::string escapedName(std::string_view name, bool& escaped);
+
+} // namespace jiaoyan

@@ -1,0 +1,131 @@
+#include "PastedValue.h"
+
+#include "Hex.h"
+
+namespace jiaoyan {
+namespace {
+
+std::string lowered(std::string_view s) { return asciiLower(std::string(s)); }
+
+// The algorithm of a line: its tag, else its length (MD5 for 32 digits unless MD2 is selected).
+std::optional<DigestKind> algorithmOfLine(const ChecksumLine& line, DigestKind selected) {
+    if (line.algorithm)
+        return line.algorithm;
+    return algorithmOfLength(line.digest.size(), selected == DigestKind::Md2);
+}
+
+bool namesFile(const ChecksumLine& line, const std::string& fileName) {
+    return !fileName.empty() && !line.name.empty() && lastPathPart(line.name) == fileName;
+}
+
+// The line that speaks for the file: the only line, or among several the one
+// naming the file (that of the selected algorithm first).
+const ChecksumLine* lineFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
+    if (pasted.lines.size() == 1)
+        return &pasted.lines.front();
+    const ChecksumLine* named = nullptr;
+    for (const ChecksumLine& line : pasted.lines) {
+        if (!namesFile(line, fileName))
+            continue;
+        if (algorithmOfLine(line, selected) == selected)
+            return &line;
+        if (!named)
+            named = &line;
+    }
+    return named;
+}
+
+std::string lengthNote(std::size_t digits, DigestKind selected) {
+    const Algorithm& a = algorithmOf(selected);
+    return "说明：输入的值有 " + std::to_string(digits) + " 位，而 " + a.name + " 校验值是 " +
+           std::to_string(a.hexLength) + " 位";
+}
+
+// Compares one written digest with the file's; the note says where they part.
+KnownValueCheck compareDigest(const std::string& written, const std::string& digest, DigestKind selected) {
+    const std::string value = lowered(written), actual = lowered(digest);
+    if (value == actual)
+        return {Verdict::Match, {}};
+    if (value.size() != actual.size() || actual.empty())
+        return {Verdict::Mismatch, lengthNote(value.size(), selected)};
+    std::size_t at = 0;
+    while (value[at] == actual[at])
+        ++at;
+    return {Verdict::Mismatch, "说明：校验值从第 " + std::to_string(at + 1) + " 个字符起不同"};
+}
+
+} // namespace
+
+PastedValue readPastedValue(const std::string& text) {
+    PastedValue pasted;
+    pasted.onlyChecksumLines = true;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (isCommentOrBlank(line))
+            continue;
+        if (auto parsed = parseChecksumLine(line, true, false))
+            pasted.lines.push_back(std::move(*parsed));
+        else
+            pasted.onlyChecksumLines = false;
+    }
+    // A bare digest stands alone: among other lines it is no line of a list.
+    if (pasted.lines.size() > 1)
+        for (const ChecksumLine& line : pasted.lines)
+            if (line.form == ChecksumLine::Form::Bare)
+                pasted.onlyChecksumLines = false;
+    return pasted;
+}
+
+std::optional<DigestKind> suggestedAlgorithm(const std::string& text, DigestKind selected,
+                                             const std::string& fileName) {
+    const PastedValue pasted = readPastedValue(text);
+    if (!pasted.onlyChecksumLines || pasted.lines.empty())
+        return std::nullopt;
+    if (const ChecksumLine* line = lineFor(pasted, selected, fileName))
+        return algorithmOfLine(*line, selected);
+    // A list that does not name the file: only when all its lines agree.
+    std::optional<DigestKind> common = algorithmOfLine(pasted.lines.front(), selected);
+    for (const ChecksumLine& line : pasted.lines)
+        if (algorithmOfLine(line, selected) != common)
+            return std::nullopt;
+    return common;
+}
+
+KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const std::string& text,
+                                 const std::string& fileName) {
+    if (list.empty() || list.size() > kDigestCount)
+        return {Verdict::NeedFiles, {}};
+    const std::string& digest = list[indexOf(selected)];
+    // The value as it always was compared: blanks around it and ASCII case aside.
+    if (checkKnownValue(list, static_cast<int>(indexOf(selected)), text) == Verdict::Match)
+        return {Verdict::Match, {}};
+    const PastedValue pasted = readPastedValue(text);
+    if (!pasted.onlyChecksumLines || pasted.lines.empty()) {
+        const std::string value = normalisedKnownValue(text);
+        if (!value.empty() && isHex(value))
+            return compareDigest(value, digest, selected);
+        return {Verdict::Mismatch, {}};
+    }
+    if (const ChecksumLine* line = lineFor(pasted, selected, fileName)) {
+        const std::optional<DigestKind> kind = algorithmOfLine(*line, selected);
+        if (line->algorithm && kind != selected)
+            return {Verdict::Mismatch, std::string("说明：这一行是 ") + algorithmOf(*kind).name + " 校验值，而选择的是 " +
+                                           algorithmOf(selected).name};
+        KnownValueCheck check = compareDigest(line->digest, digest, selected);
+        // A single line is decided by its digest: a renamed download still matches.
+        if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
+            check.note = "说明：这一行写的文件名是 " + line->name + "，不是 " + fileName +
+                         (check.verdict == Verdict::Match ? "" : "；" + check.note.substr(std::string("说明：").size()));
+        return check;
+    }
+    // No line names the file: it matches only a line with its very digest.
+    for (const ChecksumLine& line : pasted.lines)
+        if (algorithmOfLine(line, selected) == selected && !digest.empty() && lowered(line.digest) == lowered(digest))
+            return {Verdict::Match, "说明：没有一行写的是 " + fileName + "，相符的一行写的是 " + line.name};
+    return {Verdict::Mismatch, "说明：粘贴的内容中没有一行写的是 " + fileName};
+}
+
+} // namespace jiaoyan

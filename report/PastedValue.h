@@ -1,0 +1,35 @@
+#pragma once
+// What people paste as the known value: a bare digest, a line of a checksum list,
+// or a whole list. The value for the file is found in it; nothing else is guessed.
+#include "ChecksumLine.h"
+#include "DigestList.h"
+#include "Verdicts.h"
+
+#include <optional>
+#include <string>
+
+namespace jiaoyan {
+
+struct PastedValue {
+    std::vector<ChecksumLine> lines; // the text's checksum lines, in order
+    bool onlyChecksumLines = false;  // nothing else in it but blank and comment lines
+};
+
+PastedValue readPastedValue(const std::string& text);
+
+// The algorithm the pasted text points to, when it points to exactly one: a tag
+// names it; otherwise the length of the digest for this file (32 digits are MD5
+// unless MD2 is selected). `fileName` picks the line of a list; may be empty.
+std::optional<DigestKind> suggestedAlgorithm(const std::string& text, DigestKind selected,
+                                             const std::string& fileName);
+
+struct KnownValueCheck {
+    Verdict verdict = Verdict::NeedFiles;
+    std::string note; // one line in the tool's voice, without its line break; empty when nothing needs saying
+};
+
+// The known-value check of `list` (a file's digests) for the selected algorithm.
+KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const std::string& text,
+                                 const std::string& fileName);
+
+} // namespace jiaoyan

@@ -1,0 +1,66 @@
+#pragma once
+// What people paste as the known value of a file "abc.txt" holding "abc", and
+// what must come of it: the algorithm selected, the verdict, a word of the note.
+#include <string>
+#include <vector>
+
+struct PastedCase {
+    const char* what;
+    std::string text;
+    const char* selected; // the drop-down after the text is typed, from MD5
+    bool passes;
+    const char* note; // a part of the note line; "" for no note
+};
+
+namespace pasted {
+
+inline const std::string md2 = "da853b0d3f88d99b30283a69e6ded6bb";
+inline const std::string md5 = "900150983cd24fb0d6963f7d28e17f72";
+inline const std::string sha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
+inline const std::string sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+inline const std::string sha512 = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c2"
+                                  "3a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+inline const std::string otherSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+inline std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+inline std::vector<PastedCase> cases() {
+    return {
+        {"a bare MD5", md5, "MD5", true, ""},
+        {"an upper-case SHA-256 among blanks", "  " + upper(sha256) + " \r\n", "SHA256", true, ""},
+        {"a coreutils text line", sha256 + "  abc.txt", "SHA256", true, ""},
+        {"a coreutils binary line", sha1 + " *abc.txt\n", "SHA1", true, ""},
+        {"an escaped name", "\\" + sha256 + "  a\\\\bc.txt", "SHA256", true, "a\\bc.txt"},
+        {"a BSD line", "SHA256 (abc.txt) = " + sha256, "SHA256", true, ""},
+        {"a BSD line, SHA-256", "SHA-256 (abc.txt) = " + sha256, "SHA256", true, ""},
+        {"a BSD line, SHA-1", "SHA-1 (abc.txt) = " + sha1, "SHA1", true, ""},
+        {"a BSD line, SHA-512", "SHA-512 (abc.txt) = " + sha512, "SHA512", true, ""},
+        {"a BSD line, SHA512", "SHA512 (abc.txt) = " + upper(sha512), "SHA512", true, ""},
+        {"a BSD line, MD5", "MD5 (abc.txt) = " + md5, "MD5", true, ""},
+        {"a BSD line, MD2", "MD2 (abc.txt) = " + md2, "MD2", true, ""},
+        {"a BSD line, CRC32", "CRC32 (abc.txt) = 352441c2", "CRC32", true, ""},
+        {"a SUMS file with this file's line, CRLF",
+         "# SHA256SUMS\r\n" + otherSha256 + "  other.iso\r\n\r\n" + sha256 + "  ./abc.txt\r\n", "SHA256", true, ""},
+        {"a SUMS file naming this file with a wrong digest",
+         sha256 + "  other.iso\n" + otherSha256 + "  dir/abc.txt\n", "SHA256", false, "第 1 个字符"},
+        {"a SUMS file without this file, its digest under another name",
+         otherSha256 + "  one.iso\n" + sha256 + "  renamed.txt\n", "SHA256", true, "renamed.txt"},
+        {"a SUMS file without this file or its digest", otherSha256 + "  one.iso\n" + otherSha256 + "  two.iso\n",
+         "SHA256", false, "没有一行写的是 abc.txt"},
+        {"a line for another name, right digest", sha256 + "  download(1).txt", "SHA256", true, "download(1).txt"},
+        {"a line for another name, wrong digest", otherSha256 + "  other.iso", "SHA256", false, "other.iso"},
+        {"a truncated value", sha256.substr(0, 63), "MD5", false, "63 位"},
+        {"hex with an inner blank", sha256.substr(0, 32) + " " + sha256.substr(32), "MD5", false, ""},
+        {"a value of no digest length", "9001509", "MD5", false, "7 位"},
+        {"an SHA-1 whose digits differ late", sha1.substr(0, 39) + "e", "SHA1", false, "第 40 个字符"},
+        {"empty", "", "MD5", false, ""},
+        {"words", "checksum please", "MD5", false, ""},
+    };
+}
+
+} // namespace pasted
