@@ -162,8 +162,9 @@ TEST_F(KnownValuePage, VerdictTable) {
         SCOPED_TRACE(c.what);
         drop(kCheckFrame, {c.file});
         EXPECT_EQ(resultText(), shown(reportOf(c.file)));
-        window.algorithmList()->setCurrentIndex(c.algorithm);
+        // The value first: the user's choice of algorithm comes last and holds.
         typeKnownValue(c.input);
+        window.algorithmList()->setCurrentIndex(c.algorithm);
         click(kCheckVerifyButton);
         EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.verdict));
     }
