@@ -3,6 +3,7 @@
 #include "ContentComparison.h"
 #include "FileReport.h"
 #include "FileSource.h"
+#include "ListCommands.h"
 #include "PastedValue.h"
 #include "Verdicts.h"
 
@@ -27,6 +28,11 @@ const char* const kUsage =
     "CRC32,\n"
     "                                           found from VALUE when left out; VALUE may be a checksum line or list\n"
     "       jiaoyan-cli compare FILE1 FILE2     the two-file verdict\n"
+    "       jiaoyan-cli verify [--quiet|--status|--strict|--ignore-missing|--warn|--algo ALGO] LIST...\n"
+    "                                           checks checksum lists as sha256sum -c does (\"-\": standard input);\n"
+    "                                           names are taken from the list's own folder\n"
+    "       jiaoyan-cli sum ALGO [--tag|--sfv] FILE...\n"
+    "                                           writes a checksum list as sha256sum and its kin do\n"
     "       jiaoyan-cli --help | --version\n"
     "exit codes: 0 success or same, 1 failure or different, 2 no digests could be made or the output\n"
     "could not be written, 64 bad usage\n";
@@ -129,6 +135,10 @@ int run(std::vector<std::string> args) {
         return check(std::nullopt, args[0], args[1]);
     if (command == "compare" && args.size() == 2)
         return compare(args[0], args[1]);
+    if (command == "verify" || command == "sum") {
+        const int code = command == "verify" ? cli::verifyLists(args) : cli::writeList(args);
+        return code < 0 ? usage() : code;
+    }
     return usage();
 }
 

@@ -27,6 +27,7 @@ public:
     constexpr bool has(DigestKind k) const { return m_bits & bit(k); }
     constexpr bool empty() const { return m_bits == 0; }
     constexpr DigestSet without(DigestKind k) const { return DigestSet(m_bits & ~bit(k)); }
+    constexpr DigestSet with(DigestKind k) const { return DigestSet(m_bits | bit(k)); }
     constexpr bool operator==(const DigestSet&) const = default;
 
 private:

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -168,7 +169,9 @@ TEST_F(Hardening, NothingIsTouched) {
     EXPECT_EQ(entries, 2u) << "no file is made beside the dropped ones";
 }
 
+// Resident memory in use: what the allocator keeps cached is handed back first.
 long residentKb() {
+    ::malloc_trim(0);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0)
@@ -180,6 +183,9 @@ long residentKb() {
 // right and resident memory stays flat. (Memory is judged in the optimised build;
 // the sanitizers keep freed memory and shadow memory of their own.)
 TEST_F(Hardening, AThousandDropsOnEachPage) {
+    // Few malloc arenas: each worker thread could otherwise start one of its own,
+    // whose cached pages say nothing about leaks.
+    ::mallopt(M_ARENA_MAX, 2);
     const std::string a = dir.write("a", std::string(4096, 'a')),
                       a2 = dir.write("a2", std::string(4096, 'a'));
     const std::string b = dir.write("b", std::string(4096, 'b'));

@@ -1,0 +1,16 @@
+#pragma once
+// jiaoyan-cli verify and sum: checksum lists as coreutils' sha256sum and its kin
+// check and write them.
+#include <string>
+#include <vector>
+
+namespace jiaoyan::cli {
+
+// `args`: options and lists, as given after "verify". Returns the exit status, or
+// -1 for bad usage.
+int verifyLists(const std::vector<std::string>& args);
+
+// `args`: ALGO, options and files, as given after "sum".
+int writeList(const std::vector<std::string>& args);
+
+} // namespace jiaoyan::cli

@@ -1,0 +1,74 @@
+#pragma once
+// Checksum lists: read, checked entry by entry against the files they name, and
+// written, in the forms coreutils reads and writes (plus BSD tags and SFV).
+#include "ChecksumLine.h"
+#include "DigestEngine.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace jiaoyan {
+
+struct ListEntry {
+    std::size_t lineNumber = 0; // from 1
+    std::string name;           // as the list names it
+    DigestKind kind = DigestKind::Sha256;
+    std::string digest;
+};
+
+struct ChecksumList {
+    std::vector<ListEntry> entries;
+    std::vector<std::size_t> malformedLines; // line numbers of lines that are no checksum line
+};
+
+// The lines of a list: comments ("#", ";") and blank lines skipped, CRLF taken.
+// The algorithm of a line is its tag's, else `algorithm` when the digest has its
+// length, else the one its length gives (32 digits: MD5).
+ChecksumList parseChecksumList(std::string_view text, std::optional<DigestKind> algorithm = std::nullopt);
+
+struct EntryResult {
+    enum class Status { Ok, Failed, Unreadable, Cancelled };
+    Status status = Status::Unreadable;
+    bool missing = false; // unreadable because nothing is there
+    std::string reason;   // why it could not be read, as the system says it
+};
+
+// Checks the entries of a list in order. Names are taken relative to `folder`;
+// each file is read once, for every algorithm the list asks of it, and only if
+// it is a regular file.
+class EntryChecker {
+public:
+    EntryChecker(std::string folder, const std::vector<ListEntry>& entries);
+
+    // Bytes read so far, for progress.
+    std::function<void(std::uint64_t bytes)> onBytes;
+    const std::atomic<bool>* cancel = nullptr;
+
+    EntryResult check(const ListEntry& entry);
+    std::string pathOf(const std::string& name) const;
+
+private:
+    std::string m_folder;
+    std::map<std::string, DigestSet> m_wanted; // path -> the digests its entries ask for
+    std::map<std::string, DigestOutcome> m_read;
+    std::uint64_t m_bytesBefore = 0;
+};
+
+// Why a path could not be read, in the words of strerror.
+std::string unreadableReason(const std::string& path, bool& missing);
+
+// A list line for a file, as sha256sum and its kin write it ("HASH  name"), or
+// BSD-style with `tagged` ("SHA256 (name) = HASH"), or SFV ("name CRC32").
+enum class ListStyle { Coreutils, Tagged, Sfv };
+std::string listLine(DigestKind kind, const std::string& digest, const std::string& name, ListStyle style);
+
+// A digest text as lists write it: a read file's empty CRC-32 text is "00000000".
+std::string listDigest(DigestKind kind, const std::string& text);
+
+// A name as coreutils quotes it in its messages (shell quoting, colons quoted too).
+std::string quotedName(const std::string& name);
+
+} // namespace jiaoyan

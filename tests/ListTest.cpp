@@ -1,0 +1,178 @@
+// Checksum lists through jiaoyan-cli verify and sum, beside coreutils' own tools
+// on the same real files: the same lines out, the same warnings, the same status.
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Ran {
+    int code;
+    std::string out; // standard output, then standard error
+};
+
+// Runs a shell command in `dir`; the program's name in its messages is made "TOOL".
+Ran runIn(const std::string& dir, const std::string& command) {
+    const std::string full = "cd '" + dir + "' && " + command + " 2>&1";
+    FILE* pipe = ::popen(full.c_str(), "r");
+    Ran ran{-1, {}};
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        ran.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (const char* tool : {"jiaoyan-cli: ", "sha256sum: ", "md5sum: ", "sha1sum: ", "sha512sum: "})
+        for (std::size_t at; (at = ran.out.find(tool)) != std::string::npos;)
+            ran.out.replace(at, std::strlen(tool), "TOOL: ");
+    return ran;
+}
+
+const std::string cli = JIAOYAN_CLI;
+
+class Lists : public ::testing::Test {
+protected:
+    Lists() {
+        dir.write("a", "abc");
+        dir.write("we ird", "x");
+        dir.write("n\nl", "y");
+        dir.write("b\\s", "z");
+        dir.write("r\rx", "r");
+        dir.write("下载.iso", std::string(3 << 20, 'i')); // several chunks
+        dir.write("empty", "");
+        ::mkdir((dir / "d").c_str(), 0755);
+        ::mkfifo((dir / "fifo").c_str(), 0644);
+    }
+    std::string list(const std::string& name, const std::string& text) { return dir.write(name, text); }
+    TempDir dir;
+};
+
+const std::string zeros(64, '0');
+const std::string abc256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+// Lists written by sha256sum itself, and lists with every kind of fault, checked by
+// both tools with each option: byte for byte the same.
+TEST_F(Lists, VerifyAnswersAsSha256sumDoes) {
+    ASSERT_EQ(runIn(dir.path(), "sha256sum a 'we ird' \"$(printf 'n\\nl')\" 'b\\s' \"$(printf 'r\\rx')\" 下载.iso empty > good")
+                  .code,
+              0);
+    list("crlf", abc256 + "  a\r\n" + abc256 + " *a\r\n");
+    list("mixed", "# a comment\n\n" + abc256 + "  a\nnot a line\n" + zeros + "  a\n" + zeros + "  missing\n");
+    list("unreadable", zeros + "  d\n" + zeros + "  missing\n" + abc256 + "  a\n");
+    list("missing-only", zeros + "  missing\n" + zeros + "  gone\n");
+    list("nothing", "garbage\nmore garbage\n");
+    list("quoted", zeros + "  x y\n" + zeros + "  a'b\n" + zeros + "  a:b\n" + zeros + "  $v\n" + zeros + "  x~y#z\n");
+    list("binary", std::string("\x7f" "ELF\0\0\x01\x02", 8) + "\n\xff\xfe\n" + abc256 + "  a\n");
+    const char* lists[] = {"good", "crlf", "mixed", "unreadable", "missing-only", "nothing", "quoted", "binary"};
+    const char* options[] = {"", "--quiet", "--status", "--strict", "--ignore-missing", "--ignore-missing --quiet"};
+    for (const char* l : lists)
+        for (const char* o : options) {
+            const Ran peer = runIn(dir.path(), std::string("sha256sum -c ") + o + " " + l);
+            const Ran ours = runIn(dir.path(), cli + " verify " + o + " " + l);
+            EXPECT_EQ(ours.code, peer.code) << l << " " << o;
+            EXPECT_EQ(ours.out, peer.out) << l << " " << o;
+        }
+    // Several lists at once, and standard input.
+    EXPECT_EQ(runIn(dir.path(), cli + " verify good nothing mixed").out,
+              runIn(dir.path(), "sha256sum -c good nothing mixed").out);
+    const Ran fromStdin = runIn(dir.path(), "cat mixed | " + cli + " verify -");
+    const Ran peerStdin = runIn(dir.path(), "cat mixed | sha256sum -c -");
+    EXPECT_EQ(fromStdin.out, peerStdin.out);
+    EXPECT_EQ(fromStdin.code, peerStdin.code);
+    // A list that is not there.
+    const Ran absent = runIn(dir.path(), cli + " verify absent good");
+    EXPECT_EQ(absent.out, runIn(dir.path(), "sha256sum -c absent good").out);
+    EXPECT_EQ(absent.code, 1);
+}
+
+TEST_F(Lists, MdFiveSha1Sha512ListsAsTheirTools) {
+    for (const char* tool : {"md5sum", "sha1sum", "sha512sum"}) {
+        runIn(dir.path(), std::string(tool) + " a 'we ird' 下载.iso > " + tool + ".list");
+        list(std::string(tool) + ".bad", std::string(tool) == "md5sum" ? std::string(32, '0') + "  a\n" : "x\n");
+        for (const std::string& l : {std::string(tool) + ".list", std::string(tool) + ".bad"}) {
+            const Ran peer = runIn(dir.path(), std::string(tool) + " -c " + l);
+            const Ran ours = runIn(dir.path(), cli + " verify " + l);
+            EXPECT_EQ(ours.out, peer.out) << l;
+            EXPECT_EQ(ours.code, peer.code) << l;
+        }
+    }
+}
+
+// sum writes what the coreutils tool writes, names escaped alike; verify reads back
+// whatever sum writes, in every style.
+TEST_F(Lists, SumWritesAsTheToolsAndVerifyReadsItBack) {
+    const std::string files = "a 'we ird' \"$(printf 'n\\nl')\" 'b\\s' \"$(printf 'r\\rx')\" 下载.iso empty";
+    const struct {
+        const char* algo;
+        const char* tool;
+    } peers[] = {{"MD5", "md5sum"}, {"SHA1", "sha1sum"}, {"SHA256", "sha256sum"}, {"SHA512", "sha512sum"}};
+    for (const auto& p : peers)
+        for (const char* tag : {"", "--tag"}) {
+            const Ran ours = runIn(dir.path(), cli + " sum " + p.algo + " " + tag + " " + files);
+            const Ran peer = runIn(dir.path(), std::string(p.tool) + " " + tag + " " + files);
+            EXPECT_EQ(ours.code, 0);
+            EXPECT_EQ(ours.out, peer.out) << p.algo << " " << tag;
+        }
+    for (const char* way : {"MD2", "MD2 --tag", "CRC32", "CRC32 --tag", "CRC32 --sfv", "SHA256 --tag"}) {
+        // SFV has no escapes: a name with a line break is refused, the rest written.
+        const bool sfv = std::string(way).find("sfv") != std::string::npos;
+        EXPECT_EQ(runIn(dir.path(), cli + " sum " + way + " " + files + " > written").code, sfv ? 1 : 0) << way;
+        const Ran back = runIn(dir.path(), cli + " verify written");
+        EXPECT_EQ(back.code, 0) << way << "\n" << back.out;
+        EXPECT_NE(back.out.find("empty: OK"), std::string::npos) << way;
+        EXPECT_EQ(back.out.find("FAILED"), std::string::npos) << way;
+    }
+    const Ran sfv = runIn(dir.path(), cli + " sum CRC32 --sfv a empty");
+    EXPECT_EQ(sfv.out, "a 352441C2\nempty 00000000\n");
+    // A folder or a missing file: said, the rest still written, status 1.
+    const Ran bad = runIn(dir.path(), cli + " sum SHA256 d missing a");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.out, runIn(dir.path(), "sha256sum d missing a").out);
+}
+
+// Lists as people find them: BSD tags, SFV and coreutils lines mixed in one, the
+// algorithm from --algo where the length alone cannot tell, names relative to the
+// list's own folder, entries that are no regular file, and a list naming itself.
+TEST_F(Lists, FormatsFoldersAndBadEntries) {
+    ::mkdir((dir / "sub").c_str(), 0755);
+    dir.write("sub/inner", "abc");
+    list("sub/own.list", "SHA256 (inner) = " + abc256 + "\nMD5 (inner) = 900150983cd24fb0d6963f7d28e17f72\n"
+                         "; an SFV comment\ninner 352441C2\nCRC32 (inner) = 352441c2\n" +
+                         "da853b0d3f88d99b30283a69e6ded6bb  inner\n");
+    const Ran own = runIn(dir.path(), cli + " verify sub/own.list");
+    EXPECT_EQ(own.code, 1) << "32 digits without a tag are MD5, and this is MD2's digest";
+    EXPECT_EQ(own.out, "inner: OK\ninner: OK\ninner: OK\ninner: OK\ninner: FAILED\n"
+                       "TOOL: WARNING: 1 computed checksum did NOT match\n");
+    const Ran md2 = runIn(dir.path(), cli + " verify --algo MD2 sub/own.list");
+    EXPECT_EQ(md2.code, 0) << md2.out;
+
+    list("bad", zeros + "  fifo\n" + zeros + "  d\n" + zeros + "  /dev/zero\n" + zeros + "  ../../no/such\n" + zeros +
+                    "  /etc/hostname\n" + abc256 + "  a\n");
+    const Ran bad = runIn(dir.path(), "timeout 20 " + cli + " verify bad");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.out.find("fifo: FAILED open or read"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("/dev/zero: FAILED open or read"), std::string::npos);
+    EXPECT_NE(bad.out.find("/etc/hostname: FAILED\n"), std::string::npos);
+    EXPECT_NE(bad.out.find("a: OK"), std::string::npos) << "the rest is still checked";
+
+    // A list naming itself, and a huge list of nothing.
+    runIn(dir.path(), cli + " sum SHA256 a > self && " + cli + " sum SHA256 self >> self");
+    EXPECT_EQ(runIn(dir.path(), cli + " verify self").out, "a: OK\nself: FAILED\nTOOL: WARNING: 1 computed checksum did NOT match\n");
+    {
+        std::ofstream huge(dir / "huge", std::ios::binary);
+        const std::string block(1 << 20, '\x01');
+        for (int i = 0; i < 100; ++i)
+            huge << block;
+    }
+    const Ran huge = runIn(dir.path(), "timeout 60 " + cli + " verify huge");
+    EXPECT_EQ(huge.code, 1);
+    EXPECT_EQ(huge.out, "TOOL: huge: no properly formatted checksum lines found\n");
+}
+
+} // namespace
