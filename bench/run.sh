@@ -49,6 +49,15 @@ echo "== The window: click-to-verdict for two identical 1 GiB files, beside cmp"
 for i in 1 2 3; do build-bench/bench/window_bench --compare "$big" "$copy"; done
 hyperfine --warmup 1 --runs 3 "cmp $big $copy"
 
+echo "== verify of a list of 64 files of 16 MiB (SHA-256), beside sha256sum -c on the same list"
+lists="$work/jiaoyan-bench-lists"
+mkdir -p "$lists"
+for i in $(seq -w 1 64); do
+  [ -f "$lists/part$i.bin" ] || head -c 16777216 /dev/urandom > "$lists/part$i.bin"
+done
+(cd "$lists" && sha256sum part*.bin > SHA256SUMS && cat part*.bin > /dev/null)
+hyperfine --warmup 1 --runs 5 "$cli verify $lists/SHA256SUMS" "cd $lists && sha256sum -c SHA256SUMS"
+
 echo "== Peak memory on a 4 GiB sparse file"
 sparse="$work/jiaoyan-bench-4g-sparse.img"
 truncate -s 4G "$sparse"

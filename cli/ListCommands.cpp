@@ -5,9 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 
 namespace jiaoyan::cli {
 namespace {
@@ -42,47 +40,11 @@ std::string warning(std::size_t n, const char* one, const char* many) {
     return "WARNING: " + std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The whole list; "-" is standard input. Any file the user names is read, a pipe
-// included, since the user chose it; only the files a list names must be regular.
-std::optional<std::string> readList(const std::string& list, std::string& error) {
-    const int fd = list == "-" ? 0 : ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            if (fd != 0)
-                ::close(fd);
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (fd != 0)
-        ::close(fd);
-    return text;
-}
-
-std::string folderOf(const std::string& list) {
-    if (list == "-")
-        return {};
-    const std::size_t slash = list.rfind('/');
-    return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : list.substr(0, slash);
-}
-
 // One list: true when every entry was read and matched.
 bool verifyList(const std::string& list, const VerifyOptions& options) {
     const std::string shownList = quotedName(list == "-" ? "standard input" : list);
     std::string error;
-    const std::optional<std::string> text = readList(list, error);
+    const std::optional<std::string> text = readListFile(list, false, error);
     if (!text) {
         complain(shownList + ": " + error);
         return false;
@@ -95,7 +57,7 @@ bool verifyList(const std::string& list, const VerifyOptions& options) {
         complain(shownList + ": no properly formatted checksum lines found");
         return false;
     }
-    EntryChecker checker(folderOf(list), parsed.entries);
+    EntryChecker checker(listFolder(list), parsed.entries);
     std::size_t matched = 0, mismatched = 0, unreadable = 0;
     for (const ListEntry& entry : parsed.entries) {
         const EntryResult result = checker.check(entry);

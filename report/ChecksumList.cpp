@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +63,7 @@ EntryResult EntryChecker::check(const ListEntry& entry) {
         auto wanted = m_wanted.find(path);
         job.digests = wanted != m_wanted.end() ? wanted->second : DigestSet{entry.kind};
         job.cancel = cancel;
+        job.beforeChunk = beforeChunk;
         job.progress = [this](std::uint64_t done, std::uint64_t) {
             if (onBytes)
                 onBytes(m_bytesBefore + done);
@@ -83,6 +86,109 @@ EntryResult EntryChecker::check(const ListEntry& entry) {
                                                                                 : EntryResult::Status::Failed,
             false,
             {}};
+}
+
+std::optional<std::string> readListFile(const std::string& path, bool regularOnly, std::string& error) {
+    struct stat st {};
+    if (regularOnly && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        bool missing = false;
+        error = unreadableReason(path, missing);
+        return std::nullopt;
+    }
+    const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    std::vector<char> buffer(1 << 16);
+    bool failed = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            failed = true;
+            break;
+        }
+        if (text.size() + static_cast<std::size_t>(n) > kMaxListBytes) {
+            error = "File too large for a checksum list";
+            failed = true;
+            break;
+        }
+        text.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    if (fd != 0)
+        ::close(fd);
+    if (failed)
+        return std::nullopt;
+    return text;
+}
+
+std::string listFolder(const std::string& listPath) {
+    if (listPath == "-")
+        return {};
+    const std::size_t slash = listPath.rfind('/');
+    return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : listPath.substr(0, slash);
+}
+
+ListsOutcome checkListFiles(const std::vector<std::string>& lists,
+                            const std::function<void(const ListsProgress&)>& progress, const DigestJob& job) {
+    ListsOutcome outcome;
+    std::vector<ChecksumList> parsed(lists.size());
+    ListsProgress p;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        CheckedList checked{lists[i], {}, 0, {}};
+        if (std::optional<std::string> text = readListFile(lists[i], true, checked.error)) {
+            parsed[i] = parseChecksumList(*text);
+            checked.malformed = parsed[i].malformedLines.size();
+            p.filesTotal += parsed[i].entries.size();
+        }
+        outcome.lists.push_back(std::move(checked));
+    }
+    // The sizes first, for a progress of all the bytes to come.
+    std::vector<EntryChecker> checkers;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        checkers.emplace_back(listFolder(lists[i]), parsed[i].entries);
+        std::set<std::string> seen;
+        for (const ListEntry& e : parsed[i].entries) {
+            struct stat st {};
+            const std::string path = checkers.back().pathOf(e.name);
+            if (seen.insert(path).second && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                p.bytesTotal += static_cast<std::uint64_t>(st.st_size);
+        }
+    }
+    std::uint64_t bytesBefore = 0;
+    for (std::size_t i = 0; i < lists.size() && !outcome.cancelled; ++i) {
+        EntryChecker& checker = checkers[i];
+        checker.cancel = job.cancel;
+        checker.beforeChunk = job.beforeChunk;
+        checker.onBytes = [&](std::uint64_t bytes) {
+            p.bytesDone = bytesBefore + bytes;
+            if (progress)
+                progress(p);
+        };
+        for (const ListEntry& e : parsed[i].entries) {
+            p.current = e.name;
+            if (progress)
+                progress(p);
+            const EntryResult r = checker.check(e);
+            if (r.status == EntryResult::Status::Cancelled) {
+                outcome.cancelled = true;
+                break;
+            }
+            outcome.lists[i].entries.push_back({r.status, e.name});
+            (r.status == EntryResult::Status::Ok ? outcome.ok
+             : r.status == EntryResult::Status::Failed ? outcome.failed
+                                                       : outcome.unreadable)++;
+            ++p.filesDone;
+        }
+        bytesBefore = p.bytesDone;
+    }
+    return outcome;
 }
 
 std::string unreadableReason(const std::string& path, bool& missing) {

@@ -46,6 +46,8 @@ public:
     // Bytes read so far, for progress.
     std::function<void(std::uint64_t bytes)> onBytes;
     const std::atomic<bool>* cancel = nullptr;
+    // Test seam: runs before each chunk is read.
+    std::function<void(std::uint64_t offset)> beforeChunk;
 
     EntryResult check(const ListEntry& entry);
     std::string pathOf(const std::string& name) const;
@@ -59,6 +61,44 @@ private:
 
 // Why a path could not be read, in the words of strerror.
 std::string unreadableReason(const std::string& path, bool& missing);
+
+// The text of a list file. Lists larger than this are not read: checksum lists are
+// small, and a large file dropped as one by mistake must not fill the memory.
+inline constexpr std::uint64_t kMaxListBytes = 256ull << 20;
+// "-" is standard input. With `regularOnly` anything but a regular file is refused
+// unopened (a pipe could block); a list the user names on the command line may be a pipe.
+std::optional<std::string> readListFile(const std::string& path, bool regularOnly, std::string& error);
+
+// The folder a list's names are taken from: its own ("" for the current one).
+std::string listFolder(const std::string& listPath);
+
+// Every entry of several lists checked, for a window that shows them all at the end.
+struct CheckedList {
+    std::string path;
+    std::string error; // the list could not be read
+    std::size_t malformed = 0;
+    struct Entry {
+        EntryResult::Status status;
+        std::string name;
+    };
+    std::vector<Entry> entries;
+};
+
+struct ListsProgress {
+    std::uint64_t bytesDone = 0, bytesTotal = 0;
+    std::size_t filesDone = 0, filesTotal = 0;
+    std::string current; // the name being read
+};
+
+struct ListsOutcome {
+    std::vector<CheckedList> lists;
+    std::size_t ok = 0, failed = 0, unreadable = 0;
+    bool cancelled = false; // what was checked before is kept
+};
+
+// `job` gives the cancel flag and the chunk seam of every read.
+ListsOutcome checkListFiles(const std::vector<std::string>& lists,
+                            const std::function<void(const ListsProgress&)>& progress, const DigestJob& job);
 
 // A list line for a file, as sha256sum and its kin write it ("HASH  name"), or
 // BSD-style with `tagged` ("SHA256 (name) = HASH"), or SFV ("name CRC32").

@@ -15,7 +15,10 @@ constexpr std::size_t kChunk = 1u << 20;
 bool cancelled(const ContentJob& job) { return job.cancel && job.cancel->load(std::memory_order_relaxed); }
 
 struct Side {
-    explicit Side(const std::string& path) : source(path), buffer(kChunk) {}
+    // A small file gets a buffer of its own size.
+    explicit Side(const std::string& path)
+        : source(path), buffer(static_cast<std::size_t>(
+                            std::min<std::int64_t>(static_cast<std::int64_t>(kChunk), source.identity().size + 1))) {}
     FileSource source;
     std::vector<std::uint8_t> buffer;
     std::size_t filled = 0;

@@ -81,6 +81,8 @@ TEST_F(Hardening, UnusualPathsGiveAClearResultOnEveryPage) {
     ::symlink((dir / "nowhere").c_str(), dangling.c_str());
     ::symlink(loop2.c_str(), loop1.c_str());
     ::symlink(loop1.c_str(), loop2.c_str());
+    const std::string emptyFolder = dir / "folder";
+    ::mkdir(emptyFolder.c_str(), 0755);
 
     const struct {
         const char* what;
@@ -92,7 +94,7 @@ TEST_F(Hardening, UnusualPathsGiveAClearResultOnEveryPage) {
         {"a socket", socketPath, false},
         {"a dangling link", dangling, false},
         {"a link loop", loop1, false},
-        {"a directory", dir.path(), false},
+        {"a folder with no file in it", emptyFolder, false},
         {"a path with a newline", dir.write("line\nbreak.txt", "nl"), true},
         {"a path with CRLF", dir.write("crlf\r\n.txt", "crlf"), true},
         {"a path of 4,000 bytes", longPath(dir), true},
@@ -106,12 +108,20 @@ TEST_F(Hardening, UnusualPathsGiveAClearResultOnEveryPage) {
     ::close(sock);
 }
 
-TEST_F(Hardening, SeveralPathsAtOnceAreUnreadable) {
-    const std::string a = dir.write("a", "1"), b = dir.write("b", "1");
-    drop(kFile1Frame, {a, b});
-    drop(kFile2Frame, {a, b});
+// Where one file is expected, several at once are one unreadable text; the
+// comparison page takes two together as file 1 and file 2.
+TEST_F(Hardening, SeveralPathsAtOnce) {
+    const std::string a = dir.write("a", "1"), b = dir.write("b", "1"), c = dir.write("c", "1");
+    drop(kFile1Frame, {a, b, c});
+    drop(kFile2Frame, {a, b, c});
     click(kCompareVerifyButton);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kDropFirst));
+    EXPECT_TRUE(file1.empty() && file2.empty());
+    drop(kFile2Frame, {a, b});
+    EXPECT_EQ(file1.size(), 6u);
+    EXPECT_EQ(file2.size(), 6u);
+    click(kCompareVerifyButton);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kFilesSame));
     drop(kCheckFrame, {a, b});
     click(kCheckVerifyButton);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kDropFirst));
@@ -169,9 +179,7 @@ TEST_F(Hardening, NothingIsTouched) {
     EXPECT_EQ(entries, 2u) << "no file is made beside the dropped ones";
 }
 
-// Resident memory in use: what the allocator keeps cached is handed back first.
 long residentKb() {
-    ::malloc_trim(0);
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0)
@@ -179,24 +187,27 @@ long residentKb() {
     return -1;
 }
 
+// Heap memory in use, over every arena: what a leak adds to. (Resident memory
+// also holds what the allocator keeps cached for the worker threads, which varies
+// with how the threads happened to be scheduled.)
+long heapInUseKb() { return static_cast<long>(::mallinfo2().uordblks / 1024); }
+
 // A thousand drops on each page, with verifies and resets between: results stay
 // right and resident memory stays flat. (Memory is judged in the optimised build;
 // the sanitizers keep freed memory and shadow memory of their own.)
 TEST_F(Hardening, AThousandDropsOnEachPage) {
-    // Few malloc arenas: each worker thread could otherwise start one of its own,
-    // whose cached pages say nothing about leaks.
-    ::mallopt(M_ARENA_MAX, 2);
     const std::string a = dir.write("a", std::string(4096, 'a')),
                       a2 = dir.write("a2", std::string(4096, 'a'));
     const std::string b = dir.write("b", std::string(4096, 'b'));
     DigestList digestsOfA, digestsOfB;
     buildFileReport(a, digestsOfA);
     buildFileReport(b, digestsOfB);
-    long warm = 0;
+    long warm = 0, warmHeap = 0;
     for (int i = 0; i < 1000; ++i) {
         if (i == 100) {
             DigestTask::cancelAllAndWait(10000);
             warm = residentKb();
+            warmHeap = heapInUseKb();
         }
         drop(kSingleFrame, {i % 2 ? a : b});
         drop(kFile1Frame, {a});
@@ -216,8 +227,9 @@ TEST_F(Hardening, AThousandDropsOnEachPage) {
         boxes.boxes.clear();
     }
     DigestTask::cancelAllAndWait(10000);
-    const long growth = residentKb() - warm;
-    std::printf("resident memory after 100 rounds %ld KB, after 1000: %+ld KB\n", warm, growth);
+    const long growth = heapInUseKb() - warmHeap;
+    std::printf("after 100 rounds: heap in use %ld KB, resident %ld KB; after 1000: %+ld KB, %+ld KB\n", warmHeap,
+                warm, growth, residentKb() - warm);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(growth, 4096) << "KB";
 #endif

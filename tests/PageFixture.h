@@ -32,8 +32,9 @@ protected:
     void drop(const char* frame, const std::vector<std::string>& paths) {
         using namespace jiaoyan::ui;
         const bool single = std::string_view(frame) == kSingleFrame;
-        window.outerTabs()->setCurrentIndex(single ? 0 : 1);
-        if (!single)
+        const bool lists = std::string_view(frame) == kListFrame;
+        window.outerTabs()->setCurrentIndex(single ? 0 : lists ? 2 : 1);
+        if (!single && !lists)
             window.innerTabs()->setCurrentIndex(std::string_view(frame) == kCheckFrame ? 1 : 0);
         auto data = fileUrls(paths);
         DragAnswer answer = dragOnto(window.control(frame), data.get(), {100, 40});
@@ -47,7 +48,10 @@ protected:
         if (handlers.isIdle())
             return;
         QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer limit; // not a single-shot timer of Qt's own: that one would live its whole ten seconds
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(10000);
         QObject::connect(&handlers.queue(), &jiaoyan::ui::HandlerQueue::idle, &loop, &QEventLoop::quit);
         loop.exec();
         EXPECT_TRUE(handlers.isIdle()) << "a handler never finished";

@@ -1,6 +1,9 @@
 #include "PageFixture.h"
 #include "Verdicts.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace jiaoyan;
 using namespace jiaoyan::ui;
 
@@ -29,13 +32,29 @@ TEST_F(SingleFilePage, DropReplacesTheReportAndTabClicksClear) {
     EXPECT_EQ(resultText(), shown(reportOf(a))) << "a keyboard page change clears nothing";
 }
 
-TEST_F(SingleFilePage, SeveralFilesAtOnceAreOneUnreadableText) {
+// Several files in one drop: their reports one after another, in the drop's
+// order, separated as the comparison page separates its two; a folder: every
+// regular file under it, in name order, no link followed out of it.
+TEST_F(SingleFilePage, SeveralFilesAndFolders) {
     const std::string a = dir.write("a", "1"), b = dir.write("b", "2");
-    drop(kSingleFrame, {a, b});
-    const std::string text = a + "\r\n" + b + "\r\n";
-    EXPECT_EQ(resultText(), shown(reportOf(text)));
-    EXPECT_TRUE(resultText().contains("文件大小：-1KB"));
-    EXPECT_TRUE(resultText().endsWith(QString::fromUtf8("无法读取文件内容\n")));
+    const std::string separator = "==============================\r\n";
+    drop(kSingleFrame, {b, a});
+    EXPECT_EQ(resultText(), shown(reportOf(b) + separator + reportOf(a)));
+
+    TempDir outside;
+    const std::string secret = outside.write("secret", "s");
+    ::mkdir((dir / "tree").c_str(), 0755);
+    ::mkdir((dir / "tree/sub").c_str(), 0755);
+    const std::string z = dir.write("tree/z", "z"), inner = dir.write("tree/sub/inner", "i");
+    const std::string first = dir.write("tree/A first", "A");
+    ::symlink(secret.c_str(), (dir / "tree/out-link").c_str());
+    ::symlink(outside.path().c_str(), (dir / "tree/out-dir").c_str());
+    ::symlink(z.c_str(), (dir / "tree/in-link").c_str());
+    ::mkfifo((dir / "tree/fifo").c_str(), 0600);
+    drop(kSingleFrame, {dir / "tree"});
+    EXPECT_EQ(resultText(), shown(reportOf(first) + separator + reportOf(dir / "tree/in-link") + separator +
+                                  reportOf(inner) + separator + reportOf(z)));
+    EXPECT_FALSE(resultText().contains("secret"));
 }
 
 class ComparisonPage : public PageFixture {
@@ -335,6 +354,65 @@ TEST_F(PastedValues, TheUserChoosesLastAndMd2KeepsThirtyTwoDigits) {
     click(kCheckVerifyButton);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kCheckFailed));
     EXPECT_TRUE(resultText().contains(QString::fromUtf8("这一行是 SHA1 校验值")));
+}
+
+} // namespace
+
+namespace {
+
+class ListPage : public PageFixture {
+protected:
+    const std::string abc256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const std::string zeros = std::string(64, '0');
+};
+
+// Lists dropped on the page are checked at once, again on "校验"; a line an entry,
+// the counts, and the verdict in the tool's words.
+TEST_F(ListPage, DroppedListsAreCheckedEntryByEntry) {
+    dir.write("a", "abc");
+    dir.write("b", "abd");
+    const std::string sums = dir.write("SHA256SUMS", "# made by hand\n" + abc256 + "  a\r\n" + zeros + " *b\n" +
+                                                          zeros + "  missing\nnot a checksum line\n");
+    const std::string good = dir.write("good.md5", "MD5 (a) = 900150983cd24fb0d6963f7d28e17f72\na 352441C2\n");
+    const QString expected = shown("清单中有 1 行不是校验行，已略过\r\n成功  a\r\n失败  b\r\n无法读取  missing\r\n"
+                                   "共 3 个文件：成功 1 个，失败 1 个，无法读取 1 个\r\n");
+    drop(kListFrame, {sums});
+    EXPECT_EQ(resultText(), expected);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中有文件校验失败或无法读取! 谨防假冒文件!"));
+    click(kListVerifyButton);
+    EXPECT_EQ(resultText(), expected) << "校验 checks the same lists again";
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+
+    drop(kListFrame, {good});
+    EXPECT_EQ(resultText(), shown("成功  a\r\n成功  a\r\n共 2 个文件：成功 2 个，失败 0 个，无法读取 0 个\r\n"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中的文件全部校验成功!"));
+
+    drop(kListFrame, {good, sums});
+    EXPECT_TRUE(resultText().startsWith(shown("清单：" + good + "\r\n成功  a\r\n成功  a\r\n清单：" + sums + "\r\n")));
+    EXPECT_TRUE(resultText().endsWith(shown("共 5 个文件：成功 3 个，失败 1 个，无法读取 1 个\r\n")));
+
+    click(kListResetButton);
+    EXPECT_EQ(resultText(), "");
+    click(kListVerifyButton);
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kDropFirst));
+}
+
+// What is no list: never a hang, never a read of anything but regular files.
+TEST_F(ListPage, WhatIsNoListIsSaid) {
+    const std::string binary = dir.write("image.iso", std::string("\x7f" "ELF\0\x01\xff\n\n", 9));
+    drop(kListFrame, {binary});
+    EXPECT_EQ(resultText(), shown("清单中有 1 行不是校验行，已略过\r\n共 0 个文件：成功 0 个，失败 0 个，无法读取 0 个\r\n"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中没有可以校验的文件!"));
+
+    const std::string fifo = dir / "fifo";
+    ::mkfifo(fifo.c_str(), 0600);
+    drop(kListFrame, {fifo});
+    EXPECT_TRUE(resultText().startsWith(shown("无法读取清单  " + fifo + "："))) << resultText().toStdString();
+
+    const std::string naming = dir.write("naming.sums", zeros + "  fifo\n" + zeros + "  /dev/zero\n" + zeros + "  .\n");
+    drop(kListFrame, {naming});
+    EXPECT_EQ(resultText(), shown("无法读取  fifo\r\n无法读取  /dev/zero\r\n无法读取  .\r\n"
+                                  "共 3 个文件：成功 0 个，失败 0 个，无法读取 3 个\r\n"));
 }
 
 } // namespace

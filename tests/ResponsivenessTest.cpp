@@ -333,3 +333,31 @@ TEST(TaskEvents, WithoutAnEventfdFinishedWorkIsStillNoticed) {
 }
 
 } // namespace
+
+namespace {
+
+// Cancel during a list: what was checked so far stays, and the cancel is said.
+TEST_F(Responsiveness, ACancelledListKeepsWhatWasChecked) {
+    const std::string sums = dir.write("SUMS", "MD5 (a.bin) = " + std::string(32, '0') + "\nMD5 (b.bin) = " +
+                                                   std::string(32, '0') + "\n");
+    std::atomic<int> files{0};
+    std::atomic<bool> closed{true};
+    DigestTask::setBeforeChunk([&](DigestSet, std::uint64_t offset) {
+        if (offset == 0 && ++files == 2)
+            for (int i = 0; i < 5000 && closed; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    ProgressWatcher watcher(ProgressWatcher::Act::Run, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<ProgressWindow*>(w))
+                QTest::mouseClick(progress->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+        closed = false;
+    });
+    drop(kListFrame, {sums});
+    DigestTask::setBeforeChunk(nullptr);
+    EXPECT_TRUE(watcher.seen());
+    EXPECT_EQ(resultText(), shown("失败  a.bin\r\n共 1 个文件：成功 0 个，失败 1 个，无法读取 0 个\r\n已取消：其余文件没有校验\r\n"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("校验已取消! 已校验的文件见结果框。"));
+}
+
+} // namespace

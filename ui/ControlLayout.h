@@ -1,6 +1,8 @@
 #pragma once
-// The window's 26 controls in the layout's own order: earlier rows lie on top of
+// The window's controls in the layout's own order: earlier rows lie on top of
 // later ones with the same parent, and the keyboard ring runs in descending order.
+// The first 26 are the tool's original window; the rows after them add the page
+// that checks checksum lists.
 #include <array>
 
 namespace jiaoyan::ui {
@@ -44,9 +46,13 @@ inline constexpr const char* kInnerTabs = "选择夹2";
 inline constexpr const char* kSingleDrop = "拖放对象_单个文件";
 inline constexpr const char* kSingleFrame = "单个文件_文件拖放接收";
 inline constexpr const char* kOuterTabs = "选择夹1";
+inline constexpr const char* kListFrame = "单个文件_校验清单_清单接收";
+inline constexpr const char* kListDrop = "拖放对象_校验清单";
+inline constexpr const char* kListVerifyButton = "按钮_校验清单_校验";
+inline constexpr const char* kListResetButton = "按钮_校验清单_重置";
 
 using K = ControlKind;
-inline constexpr std::array<ControlSpec, 26> kControls{{
+inline constexpr std::array<ControlSpec, 32> kControls{{
     {1, kResultBox, K::ResultBox, nullptr, 0, 248, 24, 304, 243, ""},
     {2, kCheckVerifyButton, K::Button, kInnerTabs, 2, 9, 205, 80, 32, "校验"},
     {3, kCheckResetButton, K::Button, kInnerTabs, 2, 160, 205, 80, 32, "重置"},
@@ -73,6 +79,12 @@ inline constexpr std::array<ControlSpec, 26> kControls{{
     {24, kSingleDrop, K::DropObject, kSingleFrame, 0, 0, 0, 0, 0, ""},
     {25, kSingleFrame, K::Frame, kOuterTabs, 1, 8, 32, 232, 216, ""},
     {26, kOuterTabs, K::TabControl, nullptr, 0, 0, 8, 248, 264, ""},
+    {27, kListFrame, K::Frame, kOuterTabs, 3, 8, 32, 232, 192, ""},
+    {28, "透明标签6", K::TransparentLabel, kListFrame, 0, 72, 68, 144, 56, "拖入校验清单到此处"},
+    {29, "图片框5", K::PictureBox, kListFrame, 0, 24, 76, 40, 40, ""},
+    {30, kListDrop, K::DropObject, kListFrame, 0, 0, 0, 0, 0, ""},
+    {31, kListVerifyButton, K::Button, kOuterTabs, 3, 9, 229, 80, 32, "校验"},
+    {32, kListResetButton, K::Button, kOuterTabs, 3, 160, 229, 80, 32, "重置"},
 }};
 
 // The four drop areas: the drop object, the frame it is bound to, and what a screen
@@ -83,7 +95,7 @@ struct DropArea {
     const char* accessibleName;
     const char* accessibleDescription;
 };
-inline constexpr std::array<DropArea, 4> kDropAreas{{
+inline constexpr std::array<DropArea, 5> kDropAreas{{
     {kSingleDrop, kSingleFrame, "取文件信息的文件拖放区",
      "拖入一个或多个文件，显示文件信息；双击此处或按 Ctrl+O 选择文件，按 Ctrl+V 粘贴复制的文件"},
     {kFile1Drop, kFile1Frame, "文件1拖放区",
@@ -92,16 +104,17 @@ inline constexpr std::array<DropArea, 4> kDropAreas{{
      "拖入要对比的文件2；双击此处或按 Ctrl+O 选择文件，按 Ctrl+V 粘贴复制的文件"},
     {kCheckDrop, kCheckFrame, "待校验文件拖放区",
      "拖入要与已知信息比对的文件；双击此处或按 Ctrl+O 选择文件，按 Ctrl+V 粘贴复制的文件"},
+    {kListDrop, kListFrame, "校验清单拖放区",
+     "拖入一个或多个校验清单（如 SHA256SUMS），校验其中列出的文件；双击此处或按 Ctrl+O 选择清单"},
 }};
 
 struct TabPages {
     const char* tabControl;
-    const char* page1;
-    const char* page2;
+    std::array<const char*, 3> pages; // null: no such page
 };
 inline constexpr std::array<TabPages, 2> kTabPages{{
-    {kOuterTabs, "取文件信息", "校验文件"},
-    {kInnerTabs, "拖入文件对比校验", "输入文件信息比对校验"},
+    {kOuterTabs, {"取文件信息", "校验文件", "校验清单"}},
+    {kInnerTabs, {"拖入文件对比校验", "输入文件信息比对校验", nullptr}},
 }};
 
 } // namespace jiaoyan::ui

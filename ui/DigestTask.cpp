@@ -65,29 +65,39 @@ void TaskEvents::notify() {
 
 TaskEvents* DigestTask::events() { return taskEvents(); }
 
+FileReport DigestTask::reportOf(const std::string& path, const DigestJob& job) {
+    try {
+        return makeFileReport(path, job);
+    } catch (...) {
+        // Whatever went wrong, the drop is answered: its contents could not be read.
+        FileReport report;
+        report.text = reportText(path, fileSizeKb(path), DigestOutcome{});
+        return report;
+    }
+}
+
+DigestJob DigestTask::jobFor(DigestSet digests, std::uint64_t before, std::uint64_t total) {
+    DigestJob job;
+    job.digests = digests;
+    job.cancel = &m_cancel;
+    job.progress = [this, before, total](std::uint64_t done, std::uint64_t size) {
+        progress(before + done, total ? total : size);
+    };
+    std::lock_guard lock(registry().mutex);
+    if (auto hook = registry().beforeChunk)
+        job.beforeChunk = [hook, digests](std::uint64_t offset) { hook(digests, offset); };
+    return job;
+}
+
 std::shared_ptr<DigestTask> DigestTask::start(const std::string& path, DigestSet digests,
                                               std::optional<FileIdentity> expected) {
     std::shared_ptr<DigestTask> task(new DigestTask);
     task->m_fileName = fileNameOf(path);
-    DigestJob job;
-    job.digests = digests;
+    DigestJob job = task->jobFor(digests);
     job.expected = expected;
-    job.cancel = &task->m_cancel;
-    job.progress = [t = task.get()](std::uint64_t done, std::uint64_t total) { t->progress(done, total); };
-    {
-        std::lock_guard lock(registry().mutex);
-        if (auto hook = registry().beforeChunk)
-            job.beforeChunk = [hook, digests](std::uint64_t offset) { hook(digests, offset); };
-    }
     DigestTask* t = task.get();
     launch(task, [t, path, job] {
-        FileReport report;
-        try {
-            report = makeFileReport(path, job);
-        } catch (...) {
-            // Whatever went wrong, the drop is answered: its contents could not be read.
-            report.text = reportText(path, fileSizeKb(path), DigestOutcome{});
-        }
+        FileReport report = reportOf(path, job);
         std::lock_guard lock(t->m_mutex);
         t->m_result = std::move(report);
     });
@@ -113,6 +123,30 @@ std::shared_ptr<DigestTask> DigestTask::startComparison(const std::string& path1
         t->m_comparison = status;
     });
     return task;
+}
+
+std::shared_ptr<DigestTask> DigestTask::startWork(const std::string& name, std::function<void(DigestTask&)> work) {
+    std::shared_ptr<DigestTask> task(new DigestTask);
+    task->m_fileName = name;
+    DigestTask* t = task.get();
+    launch(task, [t, work = std::move(work)] {
+        try {
+            work(*t);
+        } catch (...) {
+            // The caller finds no results, as after a cancel.
+        }
+    });
+    return task;
+}
+
+void DigestTask::setDetail(const std::string& detail) {
+    std::lock_guard lock(m_mutex);
+    m_detail = detail;
+}
+
+QString DigestTask::detail() const {
+    std::lock_guard lock(m_mutex);
+    return QString::fromUtf8(m_detail.c_str());
 }
 
 void DigestTask::launch(const std::shared_ptr<DigestTask>& task, std::function<void()> work) {

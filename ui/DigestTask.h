@@ -48,6 +48,25 @@ public:
     static std::shared_ptr<DigestTask> startComparison(const std::string& path1, const FileIdentity& version1,
                                                        const std::string& path2, const FileIdentity& version2);
 
+    // Any other long work on a worker thread of its own: `work` reports its progress
+    // through the task it is given and keeps its results where its caller finds them
+    // once the task has finished.
+    static std::shared_ptr<DigestTask> startWork(const std::string& name, std::function<void(DigestTask& self)> work);
+    void progress(std::uint64_t done, std::uint64_t total) {
+        m_total = total;
+        m_done = done;
+    }
+    // For work on a task's thread: a file's report, unreadable whatever goes wrong
+    // (nothing escapes), and the job of a report of `digests` for this task, with
+    // its progress from `before` of `total` bytes.
+    static FileReport reportOf(const std::string& path, const DigestJob& job);
+    DigestJob jobFor(DigestSet digests, std::uint64_t before = 0, std::uint64_t total = 0);
+
+    // A line under the names in the progress window ("file 3 of 64: name").
+    void setDetail(const std::string& detail);
+    QString detail() const;
+    const std::atomic<bool>& cancelFlag() const { return m_cancel; }
+
     void cancel() { m_cancel = true; }
     bool isCancelled() const { return m_cancel; }
     bool isFinished() const;
@@ -73,11 +92,6 @@ private:
     DigestTask() = default;
     static void launch(const std::shared_ptr<DigestTask>& task, std::function<void()> work);
     static void run(const std::shared_ptr<DigestTask>& task, const std::function<void()>& work);
-    void progress(std::uint64_t done, std::uint64_t total) {
-        m_total = total;
-        m_done = done;
-    }
-
     std::atomic<bool> m_cancel{false};
     std::atomic<std::uint64_t> m_done{0};
     std::atomic<std::uint64_t> m_total{0};
@@ -85,6 +99,7 @@ private:
     mutable std::mutex m_mutex;
     bool m_finished = false;
     FileReport m_result;
+    std::string m_detail;
     ContentOutcome::Status m_comparison = ContentOutcome::Status::Unreadable;
 };
 

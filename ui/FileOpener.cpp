@@ -39,13 +39,15 @@ FileOpener::FileOpener(MainWindow& window, std::function<bool()> holdsFile1, QOb
 DropObject* FileOpener::currentArea() const {
     if (m_window.outerTabs()->currentIndex() == 0)
         return m_window.dropObject(kSingleDrop);
+    if (m_window.outerTabs()->currentIndex() == 2)
+        return m_window.dropObject(kListDrop);
     if (m_window.innerTabs()->currentIndex() == 1)
         return m_window.dropObject(kCheckDrop);
     return m_window.dropObject(m_holdsFile1() ? kFile2Drop : kFile1Drop);
 }
 
 void FileOpener::chooseFor(DropObject* area) {
-    const bool several = area == m_window.dropObject(kSingleDrop);
+    const bool several = area == m_window.dropObject(kSingleDrop) || area == m_window.dropObject(kListDrop);
     FileChooser::current().choose(&m_window, m_lastFolder, several, [this, area](const QStringList& files) {
         std::vector<std::string> paths;
         for (const QString& f : files)
@@ -68,10 +70,14 @@ bool FileOpener::paste() {
 }
 
 void FileOpener::show(DropObject* area) const {
-    const bool single = area == m_window.dropObject(kSingleDrop);
-    m_window.outerTabs()->setCurrentIndex(single ? 0 : 1);
-    if (!single)
+    if (area == m_window.dropObject(kSingleDrop)) {
+        m_window.outerTabs()->setCurrentIndex(0);
+    } else if (area == m_window.dropObject(kListDrop)) {
+        m_window.outerTabs()->setCurrentIndex(2);
+    } else {
+        m_window.outerTabs()->setCurrentIndex(1);
         m_window.innerTabs()->setCurrentIndex(area == m_window.dropObject(kCheckDrop) ? 1 : 0);
+    }
 }
 
 void FileOpener::openFiles(const std::vector<std::string>& paths) {

@@ -107,10 +107,15 @@ QWidget* MainWindow::create(const ControlSpec& row) {
     case ControlKind::Frame: widget = new DropFrame(parent); break;
     case ControlKind::PictureBox: widget = new PictureBox(dropAreaPicture(), parent); break;
     case ControlKind::TabControl: {
-        for (const TabPages& pages : kTabPages)
-            if (std::string_view(pages.tabControl) == row.name)
-                widget =
-                    new TabControl({QString::fromUtf8(pages.page1), QString::fromUtf8(pages.page2)}, parent);
+        for (const TabPages& pages : kTabPages) {
+            if (std::string_view(pages.tabControl) != row.name)
+                continue;
+            QStringList captions;
+            for (const char* caption : pages.pages)
+                if (caption)
+                    captions << QString::fromUtf8(caption);
+            widget = new TabControl(captions, parent);
+        }
         break;
     }
     case ControlKind::DropObject: m_dropObjects.insert(name, new DropObject(name, this)); return nullptr;
@@ -171,6 +176,9 @@ void MainWindow::bindEvents(WindowEvents* h) {
     connect(button(kCheckResetButton), &QPushButton::clicked, h, &WindowEvents::resetKnownValue);
     connect(static_cast<QLineEdit*>(control(kKnownValueInput)), &QLineEdit::textChanged, h,
             &WindowEvents::followKnownValue);
+    connect(dropObject(kListDrop), &DropObject::filesDropped, h, &WindowEvents::takeLists, Qt::QueuedConnection);
+    connect(button(kListVerifyButton), &QPushButton::clicked, h, &WindowEvents::verifyLists);
+    connect(button(kListResetButton), &QPushButton::clicked, h, &WindowEvents::resetLists);
 }
 
 void MainWindow::centreOnPrimaryScreen() {

@@ -2,20 +2,107 @@
 
 #include "MainWindow.h"
 #include "MessageSink.h"
+#include "ChecksumList.h"
+#include "FolderFiles.h"
 #include "PastedValue.h"
+#include "UriList.h"
 #include "ProgressWindow.h"
 #include "Verdicts.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
 
 namespace jiaoyan::ui {
 namespace {
 
 constexpr const char* kFile1Heading = "文件1文件信息：\r\n";
+constexpr const char* kReportSeparator = "==============================\r\n";
 constexpr const char* kFile2Heading = "==============================\r\n文件2文件信息：\r\n";
 
 // Handlers that never wait still go through the queue, so they keep their turn.
 Handler immediately(std::function<void()> work) {
     work();
     co_return;
+}
+
+std::uint64_t bytesOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+// On a task's thread: the reports of the files dropped on the single-file page,
+// those under a dropped folder, in order; none when cancelled.
+std::vector<std::string> reportsOf(const std::vector<std::string>& paths, DigestTask& self) {
+    std::vector<std::string> files = paths.size() == 1 ? regularFilesUnder(paths.front()) : paths;
+    if (files.empty())
+        files = paths; // a file, or a folder with no file in it: as it always was
+    std::uint64_t total = 0, before = 0;
+    for (const std::string& f : files)
+        total += bytesOf(f);
+    std::vector<std::string> reports;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files.size() > 1)
+            self.setDetail("第 " + std::to_string(i + 1) + " / " + std::to_string(files.size()) + " 个文件：" +
+                           fileNameOf(files[i]));
+        const FileReport report = DigestTask::reportOf(files[i], self.jobFor(DigestSet::report(), before, total));
+        if (report.status == DigestOutcome::Status::Cancelled)
+            return {};
+        before += bytesOf(files[i]);
+        reports.push_back(report.text);
+    }
+    return reports;
+}
+
+// The checksum-list page's texts.
+constexpr std::size_t kMostListLines = 10000;
+
+std::string listReport(const ListsOutcome& outcome) {
+    std::string text;
+    std::size_t lines = 0, unlisted = 0;
+    for (const CheckedList& list : outcome.lists) {
+        if (outcome.lists.size() > 1)
+            text += "清单：" + list.path + "\r\n";
+        if (!list.error.empty()) {
+            text += "无法读取清单  " + list.path + "：" + list.error + "\r\n";
+            continue;
+        }
+        if (list.malformed)
+            text += "清单中有 " + std::to_string(list.malformed) + " 行不是校验行，已略过\r\n";
+        for (const CheckedList::Entry& e : list.entries) {
+            if (++lines > kMostListLines) {
+                ++unlisted;
+                continue;
+            }
+            const char* word = e.status == EntryResult::Status::Ok       ? "成功"
+                               : e.status == EntryResult::Status::Failed ? "失败"
+                                                                         : "无法读取";
+            text += std::string(word) + "  " + e.name + "\r\n";
+        }
+    }
+    if (unlisted)
+        text += "…… 另有 " + std::to_string(unlisted) + " 个文件未列出\r\n";
+    text += "共 " + std::to_string(outcome.ok + outcome.failed + outcome.unreadable) + " 个文件：成功 " +
+            std::to_string(outcome.ok) + " 个，失败 " + std::to_string(outcome.failed) + " 个，无法读取 " +
+            std::to_string(outcome.unreadable) + " 个\r\n";
+    if (outcome.cancelled)
+        text += "已取消：其余文件没有校验\r\n";
+    return text;
+}
+
+const char* listVerdict(const ListsOutcome& outcome) {
+    if (outcome.cancelled)
+        return "校验已取消! 已校验的文件见结果框。";
+    if (outcome.ok + outcome.failed + outcome.unreadable == 0)
+        return "清单中没有可以校验的文件!";
+    const bool listsRead = std::all_of(outcome.lists.begin(), outcome.lists.end(),
+                                       [](const CheckedList& l) { return l.error.empty(); });
+    return outcome.failed == 0 && outcome.unreadable == 0 && listsRead ? "清单中的文件全部校验成功!"
+                                                                       : "清单中有文件校验失败或无法读取! 谨防假冒文件!";
+}
+
+Handler dropFirst() {
+    co_await InformationBox(kDropFirst);
 }
 
 } // namespace
@@ -47,11 +134,23 @@ void PageHandlers::clearOnOuterTabClick() {
     m_queue.post(immediately([this] { showResult({}); }));
 }
 
-// The single-file page keeps no digests, so it never makes an MD2.
+// The single-file page keeps no digests, so it never makes an MD2. Several files,
+// or the files of a folder, are reported one after another under one progress window.
 Handler PageHandlers::singleFile(QByteArray dropped) {
-    auto task = DigestTask::start(dropped.toStdString(), DigestSet::report());
-    if (auto report = reportAfter(task, co_await TaskWait(task, &m_window)))
-        showResult(QByteArray::fromStdString(report->text));
+    const std::vector<std::string> paths = pathsOfDroppedText(dropped.toStdString());
+    auto reports = std::make_shared<std::vector<std::string>>();
+    auto task = DigestTask::startWork(fileNameOf(paths.front()),
+                                      [paths, reports](DigestTask& self) { *reports = reportsOf(paths, self); });
+    if (!co_await TaskWait(task, &m_window)) {
+        task->cancel();
+        co_return;
+    }
+    if (task->isCancelled() || reports->empty())
+        co_return;
+    std::string text;
+    for (const std::string& report : *reports)
+        text += (text.empty() ? "" : kReportSeparator) + report;
+    showResult(QByteArray::fromStdString(text));
 }
 
 void PageHandlers::showSingleFile(const QByteArray& dropped) { m_queue.post(singleFile(dropped)); }
@@ -66,10 +165,19 @@ Handler PageHandlers::comparisonFile(DigestSlot& slot, QByteArray dropped, const
     slot.take(*report, path);
 }
 
+// Two files dropped together on either area are file 1 and file 2, in order.
 void PageHandlers::takeFile1(const QByteArray& dropped) {
+    const std::vector<std::string> paths = pathsOfDroppedText(dropped.toStdString());
+    if (paths.size() == 2) {
+        m_queue.post(comparisonFile(m_file1, QByteArray::fromStdString(paths[0]), kFile1Heading));
+        m_queue.post(comparisonFile(m_file2, QByteArray::fromStdString(paths[1]), kFile2Heading));
+        return;
+    }
     m_queue.post(comparisonFile(m_file1, dropped, kFile1Heading));
 }
 void PageHandlers::takeFile2(const QByteArray& dropped) {
+    if (pathsOfDroppedText(dropped.toStdString()).size() == 2)
+        return takeFile1(dropped);
     m_queue.post(comparisonFile(m_file2, dropped, kFile2Heading));
 }
 
@@ -160,6 +268,45 @@ void PageHandlers::verifyKnownValue() { m_queue.post(knownValue()); }
 void PageHandlers::resetKnownValue() {
     m_queue.post(immediately([this] {
         m_check.clear();
+        showResult({});
+    }));
+}
+
+// The checksum-list page: every file each list names, checked under one progress
+// window; a line for each, then the counts, then the verdict.
+Handler PageHandlers::listCheck(std::vector<std::string> lists) {
+    auto outcome = std::make_shared<ListsOutcome>();
+    auto task = DigestTask::startWork(fileNameOf(lists.front()) + (lists.size() > 1 ? " …" : ""),
+                                      [lists, outcome](DigestTask& self) {
+                                          *outcome = checkListFiles(
+                                              lists,
+                                              [&self](const ListsProgress& p) {
+                                                  self.progress(p.bytesDone, p.bytesTotal);
+                                                  self.setDetail("第 " + std::to_string(p.filesDone + 1) + " / " +
+                                                                 std::to_string(p.filesTotal) + " 个文件：" +
+                                                                 p.current);
+                                              },
+                                              self.jobFor(DigestSet::report()));
+                                      });
+    const bool waited = co_await TaskWait(task, &m_window);
+    if (!waited) {
+        task->cancel(); // what was checked so far still comes
+        co_await TaskWait(task, &m_window);
+    }
+    showResult(QByteArray::fromStdString(listReport(*outcome)));
+    co_await InformationBox(listVerdict(*outcome));
+}
+
+void PageHandlers::takeLists(const QByteArray& dropped) {
+    m_lists = pathsOfDroppedText(dropped.toStdString());
+    m_queue.post(listCheck(m_lists));
+}
+
+void PageHandlers::verifyLists() { m_queue.post(m_lists.empty() ? dropFirst() : listCheck(m_lists)); }
+
+void PageHandlers::resetLists() {
+    m_queue.post(immediately([this] {
+        m_lists.clear();
         showResult({});
     }));
 }

@@ -35,6 +35,9 @@ public slots:
     void verifyKnownValue() override;
     void resetKnownValue() override;
     void followKnownValue() override;
+    void takeLists(const QByteArray& dropped) override;
+    void verifyLists() override;
+    void resetLists() override;
 
     // Stops all background work and drops every handler (the window is closing).
     void cancelAll();
@@ -50,6 +53,7 @@ private:
     Handler comparison();
     Handler checkFile(QByteArray dropped);
     Handler knownValue();
+    Handler listCheck(std::vector<std::string> lists);
 
     // The report of a finished task; nothing when the wait or the task was cancelled.
     static std::optional<FileReport> reportAfter(const std::shared_ptr<DigestTask>& task, bool waited);
@@ -65,6 +69,7 @@ private:
 
     MainWindow& m_window;
     QByteArray m_checkReport; // the text the box shows for the known-value page's file, when it does
+    std::vector<std::string> m_lists; // the checksum lists last dropped
     DigestSlot m_file1;
     DigestSlot m_file2;
     DigestSlot m_check;

@@ -32,7 +32,7 @@ QString speedText(double bytesPerSecond) {
 
 ProgressWindow::ProgressWindow(std::vector<std::shared_ptr<DigestTask>> tasks, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_tasks(std::move(tasks)), m_name(new QLabel(this)), m_bar(new QProgressBar(this)),
+      m_tasks(std::move(tasks)), m_name(new QLabel(this)), m_detail(new QLabel(this)), m_bar(new QProgressBar(this)),
       m_speed(new QLabel(this)) {
     setObjectName(QStringLiteral("jiaoyanProgress"));
     setWindowTitle(QStringLiteral("正在读取文件"));
@@ -53,6 +53,9 @@ ProgressWindow::ProgressWindow(std::vector<std::shared_ptr<DigestTask>> tasks, Q
     bottom->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_name);
+    m_detail->setTextFormat(Qt::PlainText);
+    m_detail->setMaximumWidth(360);
+    layout->addWidget(m_detail);
     layout->addWidget(m_bar);
     layout->addLayout(bottom);
     setMinimumWidth(320);
@@ -62,6 +65,12 @@ ProgressWindow::ProgressWindow(std::vector<std::shared_ptr<DigestTask>> tasks, Q
 }
 
 void ProgressWindow::refresh() {
+    QStringList details;
+    for (const auto& t : m_tasks)
+        if (QString d = t->detail(); !d.isEmpty())
+            details << d;
+    m_detail->setText(details.join(QStringLiteral("\n")));
+    m_detail->setVisible(!details.isEmpty());
     const std::uint64_t done = sum(m_tasks, &DigestTask::bytesDone);
     const std::uint64_t total = sum(m_tasks, &DigestTask::bytesTotal);
     m_bar->setValue(total ? static_cast<int>(done * 100 / total) : 0);
@@ -79,6 +88,7 @@ TaskWait::TaskWait(std::vector<std::shared_ptr<DigestTask>> tasks, QWidget* over
     : m_tasks(std::move(tasks)), m_over(over), m_delayMs(delayMs) {}
 
 TaskWait::~TaskWait() {
+    QObject::disconnect(m_finished);
     m_window.reset();
     m_context.reset();
 }
@@ -88,12 +98,15 @@ bool TaskWait::await_ready() const { return allFinished(m_tasks); }
 void TaskWait::await_suspend(Handler::Handle handle) {
     m_suspended = Suspended::of(handle);
     m_context = std::make_unique<QObject>();
-    QObject::connect(DigestTask::events(), &TaskEvents::finished, m_context.get(), [this] {
+    m_finished = QObject::connect(DigestTask::events(), &TaskEvents::finished, m_context.get(), [this] {
         if (allFinished(m_tasks))
             finish();
     });
-    // A quick file: no progress window flashes up.
-    QTimer::singleShot(m_delayMs, m_context.get(), [this] { showWindow(); });
+    // A quick file: no progress window flashes up. (The timer goes with the wait.)
+    auto* delay = new QTimer(m_context.get());
+    delay->setSingleShot(true);
+    QObject::connect(delay, &QTimer::timeout, m_context.get(), [this] { showWindow(); });
+    delay->start(m_delayMs);
     if (allFinished(m_tasks)) // it ended before the connection was made
         finish();
 }
@@ -116,6 +129,7 @@ void TaskWait::finish() {
     if (m_done)
         return;
     m_done = true;
+    QObject::disconnect(m_finished); // at once: a connection left to its receiver's end lingers in the sender
     if (m_window)
         m_window->hide();
     m_suspended.wake();

@@ -34,6 +34,7 @@ protected:
 private:
     std::vector<std::shared_ptr<DigestTask>> m_tasks;
     QLabel* m_name;
+    QLabel* m_detail;
     QProgressBar* m_bar;
     QLabel* m_speed;
     QElapsedTimer m_clock;
@@ -65,6 +66,7 @@ private:
     int m_delayMs;
     Suspended m_suspended;
     std::unique_ptr<QObject> m_context; // owns the connections and timers of the wait
+    QMetaObject::Connection m_finished;
     std::unique_ptr<ProgressWindow> m_window;
     bool m_cancelled = false;
     bool m_done = false;

@@ -21,6 +21,10 @@ public slots:
     virtual void resetKnownValue() {}
     // The known value's text changed: the algorithm may follow it.
     virtual void followKnownValue() {}
+    // The checksum-list page.
+    virtual void takeLists(const QByteArray& dropped) { Q_UNUSED(dropped); }
+    virtual void verifyLists() {}
+    virtual void resetLists() {}
 };
 
 } // namespace jiaoyan::ui

@@ -94,7 +94,8 @@ class Session:
 class Tool:
     """The running jiaoyan window, addressed in its client coordinates."""
 
-    FRAMES = {"single": (124, 148), "file1": (124, 104), "file2": (124, 192), "check": (124, 104)}
+    FRAMES = {"single": (124, 148), "file1": (124, 104), "file2": (124, 192), "check": (124, 104),
+              "lists": (124, 136)}
     VERIFY = (49, 253)
     RESULT = (400, 146)
     INPUT = (116, 194)
@@ -121,6 +122,10 @@ class Tool:
     def page(self, name):
         self.click((30, 18))  # the outer strip, first tab
         if name == "single":
+            return
+        if name == "lists":
+            self.key("Right")
+            self.key("Right")
             return
         self.key("Right")
         self.click((30, 42))  # the inner strip, first tab
@@ -331,6 +336,15 @@ def main():
         tool.key("ctrl+v")
         tool.click(Tool.VERIFY)
         expect(tool.message_box(), "校验成功! 文件信息与已知内容相同!", "a pasted coreutils line is checked as SHA-256")
+        # A checksum list dropped on its page: a line an entry, the counts, the verdict.
+        sums = os.path.join(work, "SHA256SUMS")
+        with open(sums, "w") as f:
+            f.write(hashlib.sha256(open(a, "rb").read()).hexdigest() + "  a.bin\n" + "0" * 64 + "  missing.iso\n")
+        tool.page("lists")
+        tool.drag("--files", [sums], Tool.FRAMES["lists"])
+        expect(tool.message_box(), "清单中有文件校验失败或无法读取! 谨防假冒文件!", "the list's verdict")
+        expect(tool.result_text(), "成功  a.bin\n无法读取  missing.iso\n共 2 个文件：成功 1 个，失败 0 个，无法读取 1 个\n",
+               "the list page's lines")
         expect(snapshot([a, b]), before, "the dropped files are untouched")
 
         # A large file leaves its MD2 running in the background; Esc must not wait for it.
