@@ -1,6 +1,7 @@
 #include "ListCommands.h"
 
 #include "ChecksumList.h"
+#include "ListSignature.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,8 +17,27 @@ struct VerifyOptions {
     bool strict = false;
     bool ignoreMissing = false;
     bool warn = false;
+    bool requireSignature = false;
+    std::vector<std::string> keyFiles;
     std::optional<DigestKind> algorithm;
 };
+
+// One line on the list's signature, before its entries.
+std::string signatureLine(const ListSignature& s) {
+    const std::string key = s.signer.empty() ? s.fingerprint : s.signer + ", key " + s.fingerprint;
+    switch (s.status) {
+    case ListSignature::Status::Unsigned: return "not signed";
+    case ListSignature::Status::Good: return "good signature by " + key + " (validity: " + s.validity + ")";
+    case ListSignature::Status::Bad:
+        return "BAD signature" + (s.reason.empty() ? std::string() : " (" + s.reason + ")") +
+               ": the list may have been tampered with";
+    case ListSignature::Status::UnknownKey: return "signed by a key not in the keyring: " + s.fingerprint;
+    case ListSignature::Status::ExpiredKey: return "signed by an expired key: " + key;
+    case ListSignature::Status::RevokedKey: return "signed by a REVOKED key: " + key;
+    case ListSignature::Status::CannotCheck: return "cannot check the signature: " + s.reason;
+    }
+    return {};
+}
 
 void out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -44,11 +64,18 @@ std::string warning(std::size_t n, const char* one, const char* many) {
 bool verifyList(const std::string& list, const VerifyOptions& options) {
     const std::string shownList = quotedName(list == "-" ? "standard input" : list);
     std::string error;
-    const std::optional<std::string> text = readListFile(list, false, error);
+    std::optional<std::string> text = readListFile(list, false, error);
     if (!text) {
         complain(shownList + ": " + error);
         return false;
     }
+    const ListSignature signature = checkListSignature(list, *text, options.keyFiles);
+    complain(shownList + ": " + signatureLine(signature));
+    // Of a clearsigned list only what was signed is read.
+    if (std::optional<std::string> signedText = clearsignedText(*text))
+        text = std::move(signedText);
+    const bool signatureHolds =
+        !signature.fails() && (!options.requireSignature || signature.verified());
     const ChecksumList parsed = parseChecksumList(*text, options.algorithm);
     if (options.warn)
         for (std::size_t line : parsed.malformedLines)
@@ -94,7 +121,7 @@ bool verifyList(const std::string& list, const VerifyOptions& options) {
     }
     if (options.ignoreMissing && matched == 0)
         complain(shownList + ": no file was verified");
-    return mismatched == 0 && unreadable == 0 && (!options.strict || malformed == 0) &&
+    return signatureHolds && mismatched == 0 && unreadable == 0 && (!options.strict || malformed == 0) &&
            (!options.ignoreMissing || matched > 0);
 }
 
@@ -120,6 +147,12 @@ int verifyLists(const std::vector<std::string>& args) {
             options.ignoreMissing = true;
         } else if (a == "--warn" || a == "-w") {
             options.warn = true;
+        } else if (a == "--require-signature") {
+            options.requireSignature = true;
+        } else if (a == "--keyring" || a.rfind("--keyring=", 0) == 0) {
+            if (a == "--keyring" && i + 1 >= args.size())
+                return -1;
+            options.keyFiles.push_back(a == "--keyring" ? args[++i] : a.substr(10));
         } else if (a == "--algo" || a.rfind("--algo=", 0) == 0) {
             const std::string name = a == "--algo" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(7);
             options.algorithm = algorithmNamed(name);

@@ -141,8 +141,12 @@ ListsOutcome checkListFiles(const std::vector<std::string>& lists,
     std::vector<ChecksumList> parsed(lists.size());
     ListsProgress p;
     for (std::size_t i = 0; i < lists.size(); ++i) {
-        CheckedList checked{lists[i], {}, 0, {}};
+        CheckedList checked{lists[i], {}, {}, 0, {}};
         if (std::optional<std::string> text = readListFile(lists[i], true, checked.error)) {
+            checked.signature = checkListSignature(lists[i], *text, {});
+            // Of a clearsigned list only what was signed is read.
+            if (std::optional<std::string> signedText = clearsignedText(*text))
+                text = std::move(signedText);
             parsed[i] = parseChecksumList(*text);
             checked.malformed = parsed[i].malformedLines.size();
             p.filesTotal += parsed[i].entries.size();

@@ -3,6 +3,7 @@
 // written, in the forms coreutils reads and writes (plus BSD tags and SFV).
 #include "ChecksumLine.h"
 #include "DigestEngine.h"
+#include "ListSignature.h"
 
 #include <atomic>
 #include <functional>
@@ -76,6 +77,7 @@ std::string listFolder(const std::string& listPath);
 struct CheckedList {
     std::string path;
     std::string error; // the list could not be read
+    ListSignature signature;
     std::size_t malformed = 0;
     struct Entry {
         EntryResult::Status status;

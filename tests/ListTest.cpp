@@ -36,6 +36,23 @@ Ran runIn(const std::string& dir, const std::string& command) {
 
 const std::string cli = JIAOYAN_CLI;
 
+// Our output without the one line on each list's signature, which coreutils does not have.
+std::string withoutSignatureLines(const std::string& out, std::size_t expected) {
+    std::string rest;
+    std::size_t found = 0;
+    for (std::size_t pos = 0; pos < out.size();) {
+        const std::size_t end = std::min(out.find('\n', pos), out.size());
+        const std::string line = out.substr(pos, end - pos + 1);
+        if (line.rfind("TOOL: ", 0) == 0 && line.find(": not signed\n") != std::string::npos)
+            ++found;
+        else
+            rest += line;
+        pos = end + 1;
+    }
+    EXPECT_EQ(found, expected) << "one signature line a list";
+    return rest;
+}
+
 class Lists : public ::testing::Test {
 protected:
     Lists() {
@@ -76,18 +93,18 @@ TEST_F(Lists, VerifyAnswersAsSha256sumDoes) {
             const Ran peer = runIn(dir.path(), std::string("sha256sum -c ") + o + " " + l);
             const Ran ours = runIn(dir.path(), cli + " verify " + o + " " + l);
             EXPECT_EQ(ours.code, peer.code) << l << " " << o;
-            EXPECT_EQ(ours.out, peer.out) << l << " " << o;
+            EXPECT_EQ(withoutSignatureLines(ours.out, 1), peer.out) << l << " " << o;
         }
     // Several lists at once, and standard input.
-    EXPECT_EQ(runIn(dir.path(), cli + " verify good nothing mixed").out,
+    EXPECT_EQ(withoutSignatureLines(runIn(dir.path(), cli + " verify good nothing mixed").out, 3),
               runIn(dir.path(), "sha256sum -c good nothing mixed").out);
     const Ran fromStdin = runIn(dir.path(), "cat mixed | " + cli + " verify -");
     const Ran peerStdin = runIn(dir.path(), "cat mixed | sha256sum -c -");
-    EXPECT_EQ(fromStdin.out, peerStdin.out);
+    EXPECT_EQ(withoutSignatureLines(fromStdin.out, 1), peerStdin.out);
     EXPECT_EQ(fromStdin.code, peerStdin.code);
     // A list that is not there.
     const Ran absent = runIn(dir.path(), cli + " verify absent good");
-    EXPECT_EQ(absent.out, runIn(dir.path(), "sha256sum -c absent good").out);
+    EXPECT_EQ(withoutSignatureLines(absent.out, 1), runIn(dir.path(), "sha256sum -c absent good").out);
     EXPECT_EQ(absent.code, 1);
 }
 
@@ -98,7 +115,7 @@ TEST_F(Lists, MdFiveSha1Sha512ListsAsTheirTools) {
         for (const std::string& l : {std::string(tool) + ".list", std::string(tool) + ".bad"}) {
             const Ran peer = runIn(dir.path(), std::string(tool) + " -c " + l);
             const Ran ours = runIn(dir.path(), cli + " verify " + l);
-            EXPECT_EQ(ours.out, peer.out) << l;
+            EXPECT_EQ(withoutSignatureLines(ours.out, 1), peer.out) << l;
             EXPECT_EQ(ours.code, peer.code) << l;
         }
     }
@@ -147,8 +164,8 @@ TEST_F(Lists, FormatsFoldersAndBadEntries) {
                          "da853b0d3f88d99b30283a69e6ded6bb  inner\n");
     const Ran own = runIn(dir.path(), cli + " verify sub/own.list");
     EXPECT_EQ(own.code, 1) << "32 digits without a tag are MD5, and this is MD2's digest";
-    EXPECT_EQ(own.out, "inner: OK\ninner: OK\ninner: OK\ninner: OK\ninner: FAILED\n"
-                       "TOOL: WARNING: 1 computed checksum did NOT match\n");
+    EXPECT_EQ(withoutSignatureLines(own.out, 1), "inner: OK\ninner: OK\ninner: OK\ninner: OK\ninner: FAILED\n"
+                                                 "TOOL: WARNING: 1 computed checksum did NOT match\n");
     const Ran md2 = runIn(dir.path(), cli + " verify --algo MD2 sub/own.list");
     EXPECT_EQ(md2.code, 0) << md2.out;
 
@@ -163,7 +180,8 @@ TEST_F(Lists, FormatsFoldersAndBadEntries) {
 
     // A list naming itself, and a huge list of nothing.
     runIn(dir.path(), cli + " sum SHA256 a > self && " + cli + " sum SHA256 self >> self");
-    EXPECT_EQ(runIn(dir.path(), cli + " verify self").out, "a: OK\nself: FAILED\nTOOL: WARNING: 1 computed checksum did NOT match\n");
+    EXPECT_EQ(withoutSignatureLines(runIn(dir.path(), cli + " verify self").out, 1),
+              "a: OK\nself: FAILED\nTOOL: WARNING: 1 computed checksum did NOT match\n");
     {
         std::ofstream huge(dir / "huge", std::ios::binary);
         const std::string block(1 << 20, '\x01');
@@ -172,7 +190,7 @@ TEST_F(Lists, FormatsFoldersAndBadEntries) {
     }
     const Ran huge = runIn(dir.path(), "timeout 60 " + cli + " verify huge");
     EXPECT_EQ(huge.code, 1);
-    EXPECT_EQ(huge.out, "TOOL: huge: no properly formatted checksum lines found\n");
+    EXPECT_EQ(withoutSignatureLines(huge.out, 1), "TOOL: huge: no properly formatted checksum lines found\n");
 }
 
 } // namespace

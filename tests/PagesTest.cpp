@@ -374,7 +374,7 @@ TEST_F(ListPage, DroppedListsAreCheckedEntryByEntry) {
     const std::string sums = dir.write("SHA256SUMS", "# made by hand\n" + abc256 + "  a\r\n" + zeros + " *b\n" +
                                                           zeros + "  missing\nnot a checksum line\n");
     const std::string good = dir.write("good.md5", "MD5 (a) = 900150983cd24fb0d6963f7d28e17f72\na 352441C2\n");
-    const QString expected = shown("清单中有 1 行不是校验行，已略过\r\n成功  a\r\n失败  b\r\n无法读取  missing\r\n"
+    const QString expected = shown("清单没有签名：无法确认清单本身是否真实\r\n清单中有 1 行不是校验行，已略过\r\n成功  a\r\n失败  b\r\n无法读取  missing\r\n"
                                    "共 3 个文件：成功 1 个，失败 1 个，无法读取 1 个\r\n");
     drop(kListFrame, {sums});
     EXPECT_EQ(resultText(), expected);
@@ -384,11 +384,12 @@ TEST_F(ListPage, DroppedListsAreCheckedEntryByEntry) {
     EXPECT_EQ(boxes.boxes.size(), 2u);
 
     drop(kListFrame, {good});
-    EXPECT_EQ(resultText(), shown("成功  a\r\n成功  a\r\n共 2 个文件：成功 2 个，失败 0 个，无法读取 0 个\r\n"));
+    EXPECT_EQ(resultText(), shown("清单没有签名：无法确认清单本身是否真实\r\n成功  a\r\n成功  a\r\n共 2 个文件：成功 2 个，失败 0 个，无法读取 0 个\r\n"));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中的文件全部校验成功!"));
 
     drop(kListFrame, {good, sums});
-    EXPECT_TRUE(resultText().startsWith(shown("清单：" + good + "\r\n成功  a\r\n成功  a\r\n清单：" + sums + "\r\n")));
+    EXPECT_TRUE(resultText().startsWith(shown("清单：" + good + "\r\n清单没有签名：无法确认清单本身是否真实\r\n成功  a\r\n成功  a\r\n清单：" + sums +
+                                              "\r\n清单没有签名：无法确认清单本身是否真实\r\n")));
     EXPECT_TRUE(resultText().endsWith(shown("共 5 个文件：成功 3 个，失败 1 个，无法读取 1 个\r\n")));
 
     click(kListResetButton);
@@ -401,7 +402,7 @@ TEST_F(ListPage, DroppedListsAreCheckedEntryByEntry) {
 TEST_F(ListPage, WhatIsNoListIsSaid) {
     const std::string binary = dir.write("image.iso", std::string("\x7f" "ELF\0\x01\xff\n\n", 9));
     drop(kListFrame, {binary});
-    EXPECT_EQ(resultText(), shown("清单中有 1 行不是校验行，已略过\r\n共 0 个文件：成功 0 个，失败 0 个，无法读取 0 个\r\n"));
+    EXPECT_EQ(resultText(), shown("清单没有签名：无法确认清单本身是否真实\r\n清单中有 1 行不是校验行，已略过\r\n共 0 个文件：成功 0 个，失败 0 个，无法读取 0 个\r\n"));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中没有可以校验的文件!"));
 
     const std::string fifo = dir / "fifo";
@@ -411,8 +412,45 @@ TEST_F(ListPage, WhatIsNoListIsSaid) {
 
     const std::string naming = dir.write("naming.sums", zeros + "  fifo\n" + zeros + "  /dev/zero\n" + zeros + "  .\n");
     drop(kListFrame, {naming});
-    EXPECT_EQ(resultText(), shown("无法读取  fifo\r\n无法读取  /dev/zero\r\n无法读取  .\r\n"
+    EXPECT_EQ(resultText(), shown("清单没有签名：无法确认清单本身是否真实\r\n无法读取  fifo\r\n无法读取  /dev/zero\r\n无法读取  .\r\n"
                                   "共 3 个文件：成功 0 个，失败 0 个，无法读取 3 个\r\n"));
+}
+
+} // namespace
+
+#include "Gnupg.h"
+
+namespace {
+
+// The page says first whether each list is what its publisher signed; a bad
+// signature fails the verdict even when every file matches.
+TEST_F(ListPage, SignaturesSaidFirst) {
+    Gnupg keys;
+    qputenv("GNUPGHOME", QByteArray::fromStdString(keys.user.path()));
+    dir.write("a", "abc");
+    const std::string sums = dir.write("SHA256SUMS", abc256 + "  a\n");
+    keys.sign(keys.user, sums, "detach", sums + ".gpg");
+    drop(kListFrame, {sums});
+    EXPECT_EQ(resultText(), shown("签名有效：由 Tester <tester@example.invalid>，密钥指纹 " + keys.fingerprintOf(keys.user) +
+                                  " 签名（GnuPG 认定此密钥的有效性：绝对）\r\n成功  a\r\n"
+                                  "共 1 个文件：成功 1 个，失败 0 个，无法读取 0 个\r\n"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中的文件全部校验成功!"));
+
+    { std::ofstream(sums, std::ios::app) << "# one more line\n"; }
+    click(kListVerifyButton);
+    EXPECT_TRUE(resultText().startsWith(QString::fromUtf8("签名无效：清单可能被篡改过!\n成功  a\n")));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单的签名无效或签名密钥已吊销! 清单可能被篡改过!"));
+
+    std::filesystem::remove(sums + ".gpg");
+    keys.sign(keys.stranger, sums, "armor", sums + ".asc");
+    click(kListVerifyButton);
+    EXPECT_TRUE(resultText().startsWith(QString::fromUtf8("清单的签名密钥不在钥匙环中（")));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中的文件全部校验成功!")) << "unknown is said, not failed";
+
+    qputenv("GNUPGHOME", QByteArray::fromStdString(dir / "no-home"));
+    click(kListVerifyButton);
+    EXPECT_TRUE(resultText().startsWith(QString::fromUtf8("无法检查清单的签名：GnuPG home"))) << resultText().toStdString();
+    qunsetenv("GNUPGHOME");
 }
 
 } // namespace

@@ -356,7 +356,7 @@ TEST_F(Responsiveness, ACancelledListKeepsWhatWasChecked) {
     drop(kListFrame, {sums});
     DigestTask::setBeforeChunk(nullptr);
     EXPECT_TRUE(watcher.seen());
-    EXPECT_EQ(resultText(), shown("失败  a.bin\r\n共 1 个文件：成功 0 个，失败 1 个，无法读取 0 个\r\n已取消：其余文件没有校验\r\n"));
+    EXPECT_EQ(resultText(), shown("清单没有签名：无法确认清单本身是否真实\r\n失败  a.bin\r\n共 1 个文件：成功 0 个，失败 1 个，无法读取 0 个\r\n已取消：其余文件没有校验\r\n"));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("校验已取消! 已校验的文件见结果框。"));
 }
 

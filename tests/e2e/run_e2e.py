@@ -343,7 +343,7 @@ def main():
         tool.page("lists")
         tool.drag("--files", [sums], Tool.FRAMES["lists"])
         expect(tool.message_box(), "清单中有文件校验失败或无法读取! 谨防假冒文件!", "the list's verdict")
-        expect(tool.result_text(), "成功  a.bin\n无法读取  missing.iso\n共 2 个文件：成功 1 个，失败 0 个，无法读取 1 个\n",
+        expect(tool.result_text(), "清单没有签名：无法确认清单本身是否真实\n成功  a.bin\n无法读取  missing.iso\n共 2 个文件：成功 1 个，失败 0 个，无法读取 1 个\n",
                "the list page's lines")
         expect(snapshot([a, b]), before, "the dropped files are untouched")
 

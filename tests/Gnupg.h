@@ -1,0 +1,85 @@
+#pragma once
+// Real OpenPGP keys and signatures for the tests, made by gpg in temporary homes
+// (ed25519: well under a second a key). Every agent the homes start is ended.
+#include "TempDir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+class Gnupg {
+public:
+    Gnupg() {
+        make(user, "Tester <tester@example.invalid>");
+        make(stranger, "Stranger <stranger@example.invalid>");
+        make(revoked, "Revoked <revoked@example.invalid>");
+        // A key that expired a day after it was made, in 2020: its signatures were made then.
+        ::chmod(expired.path().c_str(), 0700);
+        gpg(expired, "--faked-system-time 20200101T000000 --quick-gen-key 'Expired <expired@example.invalid>' "
+                     "ed25519 sign 1d");
+        for (const TempDir* home : {&stranger, &revoked, &expired})
+            gpg(*home, "--armor --output " + home->path() + "/public.asc --export");
+        // The user knows the revoked and the expired key; the stranger's key only comes with --keyring.
+        gpg(user, "--import " + revoked.path() + "/public.asc " + expired.path() + "/public.asc");
+    }
+    ~Gnupg() {
+        for (const TempDir* home : {&user, &stranger, &revoked, &expired})
+            std::system(("gpgconf --homedir '" + home->path() + "' --kill all >/dev/null 2>&1").c_str());
+    }
+
+    // Signs `file` with the key of `home`: "detach" (binary .gpg), "armor" (.asc), or "clear" (to file.clear).
+    void sign(const TempDir& home, const std::string& file, const std::string& how,
+              const std::string& signature = {}) {
+        const std::string faked = &home == &expired ? "--faked-system-time 20200101T120000 " : "";
+        if (how == "clear")
+            gpg(home, faked + "--clearsign --output '" + signature + "' '" + file + "'");
+        else if (how == "armor")
+            gpg(home, faked + "--armor --detach-sign --output '" + signature + "' '" + file + "'");
+        else
+            gpg(home, faked + "--detach-sign --output '" + signature + "' '" + file + "'");
+    }
+
+    // Revokes the revoked key in the user's keyring, with the certificate gpg made beside it.
+    void revoke() {
+        const std::string certificate = revoked.path() + "/revocation.asc";
+        std::system(("sed 's/^:-----BEGIN/-----BEGIN/' '" + revoked.path() + "/openpgp-revocs.d/" +
+                     fingerprintOf(revoked) + ".rev' > '" + certificate + "'")
+                        .c_str());
+        gpg(user, "--import '" + certificate + "'");
+    }
+
+    std::string fingerprintOf(const TempDir& home) {
+        return run("gpg --homedir '" + home.path() +
+                   "' --with-colons --list-secret-keys 2>/dev/null | awk -F: '/^fpr/ {print $10; exit}'");
+    }
+
+    TempDir user, stranger, revoked, expired;
+
+private:
+    static std::string run(const std::string& command) {
+        std::string out;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[256];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    void gpg(const TempDir& home, const std::string& args) {
+        const std::string command = "gpg --homedir '" + home.path() +
+                                    "' --batch --yes --pinentry-mode loopback --passphrase '' --quiet " + args +
+                                    " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error("gpg failed: " + args);
+    }
+    void make(const TempDir& home, const std::string& name) {
+        ::chmod(home.path().c_str(), 0700);
+        gpg(home, "--quick-gen-key '" + name + "' ed25519 sign never");
+    }
+};
