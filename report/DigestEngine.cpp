@@ -43,6 +43,40 @@ void feed(Group& group, ByteView data) {
 
 bool cancelled(const DigestJob& job) { return job.cancel && job.cancel->load(std::memory_order_relaxed); }
 
+// Chunk buffers kept from one file for the next: a list of many files would
+// otherwise fault in and clear fresh memory for every one of them. At most one
+// ring's worth is kept.
+class BufferPool {
+public:
+    std::vector<std::uint8_t> take(std::size_t size) {
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_free.begin(); it != m_free.end(); ++it)
+                if (it->size() == size) {
+                    std::vector<std::uint8_t> buffer = std::move(*it);
+                    m_free.erase(it);
+                    return buffer;
+                }
+        }
+        return std::vector<std::uint8_t>(size);
+    }
+    void give(std::vector<std::uint8_t> buffer) {
+        std::lock_guard lock(m_mutex);
+        if (m_free.size() < kKept)
+            m_free.push_back(std::move(buffer));
+    }
+
+private:
+    static constexpr std::size_t kKept = 8;
+    std::mutex m_mutex;
+    std::vector<std::vector<std::uint8_t>> m_free;
+};
+
+BufferPool& bufferPool() {
+    static auto* pool = new BufferPool; // outlives detached workers at exit
+    return *pool;
+}
+
 // The chunks handed from the reading thread to the workers: each slot is reused
 // once every worker has finished with it.
 class ChunkRing {
@@ -50,7 +84,11 @@ public:
     ChunkRing(std::size_t slots, std::size_t chunkSize, std::size_t consumers)
         : m_slots(slots), m_consumers(consumers) {
         for (Slot& s : m_slots)
-            s.data.resize(chunkSize);
+            s.data = bufferPool().take(chunkSize);
+    }
+    ~ChunkRing() {
+        for (Slot& s : m_slots)
+            bufferPool().give(std::move(s.data));
     }
 
     // Reader: a free slot's buffer for chunk `seq`, or null when the ring was stopped.

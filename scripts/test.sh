@@ -17,6 +17,6 @@ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DJIAOYAN_BUILD_TESTS=ON -D
 scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJIAOYAN_BUILD_TESTS=ON -DJIAOYAN_SANITIZE=thread
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/tsan.supp" \
    ctest --output-on-failure -j "$jobs" --timeout 1800 \
-   -R '^(ProviderDigests|Crc32|FileReport|DigestEngine|Responsiveness|SingleFilePage|ComparisonPage|KnownValuePage|Hardening)\.')
+   -R '^(ProviderDigests|Crc32|FileReport|DigestEngine|ContentComparison|Responsiveness|SingleFilePage|ComparisonPage|KnownValuePage|PastedValues|ListPage|OpenFiles|HandlerQueue|TaskEvents|Hardening)\.')
 
 scripts/fuzz.sh
