@@ -60,7 +60,7 @@ std::optional<ChecksumLine> coreutilsLine(std::string_view line, bool escaped) {
     std::size_t end = 0;
     while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end])))
         ++end;
-    if (!isDigestLength(end) || end + 2 >= line.size() + 0 || line[end] != ' ' ||
+    if (!isDigestLength(end) || end + 2 >= line.size() || line[end] != ' ' ||
         (line[end + 1] != ' ' && line[end + 1] != '*'))
         return std::nullopt;
     std::string_view rawName = line.substr(end + 2);
