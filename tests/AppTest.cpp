@@ -8,6 +8,7 @@
 #include "UiHelpers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -154,7 +155,16 @@ TEST(FatalError, FromAWorkerThreadTheBoxIsShownOnTheWindowsThread) {
 // The whole program in a child process, with every read stalled: closing the window
 // ends the process with 0, whether the progress window is up or a drop's handler
 // is just about to start.
-void closeWhileReading(int closeAfterMs) {
+bool progressWindowShown() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
+        return w->objectName() == "jiaoyanProgress" && w->isVisible();
+    });
+}
+
+// Closes the window while a drop's read is stuck: at once, or once the progress window is up
+// (given up on after ten seconds, so a slow machine shows as "not shown" rather than a hang).
+void closeWhileReading(bool afterProgressWindow) {
     ::alarm(20); // a hang fails the test instead of holding it
     TempDir dir;
     const std::string file = dir.write("stalled", std::string(3 << 20, 's'));
@@ -168,22 +178,27 @@ void closeWhileReading(int closeAfterMs) {
             return;
         auto data = fileUrls({file});
         ASSERT_TRUE(dragOnto(window->control(ui::kSingleFrame), data.get(), {100, 100}).dropAccepted);
-        QTimer::singleShot(closeAfterMs, window, [window] {
-            const QWidgetList windows = QApplication::topLevelWidgets();
-            const bool progressShown = std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
-                return w->objectName() == "jiaoyanProgress" && w->isVisible();
-            });
-            std::fprintf(stderr, "progress window %s\n", progressShown ? "shown" : "not shown");
+        auto* poll = new QTimer(window);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QObject::connect(poll, &QTimer::timeout, window, [=] {
+            const bool shown = progressWindowShown();
+            if (afterProgressWindow && !shown && elapsed.elapsed() < 10000)
+                return;
+            poll->stop();
+            std::fprintf(stderr, "progress window %s\n", shown ? "shown" : "not shown");
             window->close();
         });
+        poll->start(afterProgressWindow ? 20 : 0);
     };
     std::exit(app::startApplication(observer));
 }
 
 TEST(Ending, ClosingTheWindowEndsTheProcessWhateverIsWaiting) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(closeWhileReading(800), ::testing::ExitedWithCode(0), ::testing::HasSubstr("progress window shown"));
-    EXPECT_EXIT(closeWhileReading(0), ::testing::ExitedWithCode(0), ::testing::HasSubstr("progress window not shown"));
+    EXPECT_EXIT(closeWhileReading(true), ::testing::ExitedWithCode(0), ::testing::HasSubstr("progress window shown"));
+    EXPECT_EXIT(closeWhileReading(false), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("progress window not shown"));
 }
 
 } // namespace
