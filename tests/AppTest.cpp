@@ -152,9 +152,6 @@ TEST(FatalError, FromAWorkerThreadTheBoxIsShownOnTheWindowsThread) {
         ::testing::ExitedWithCode(255), ::testing::HasSubstr("worker\r\n\r\n0, 0\r\n on the window's thread]"));
 }
 
-// The whole program in a child process, with every read stalled: closing the window
-// ends the process with 0, whether the progress window is up or a drop's handler
-// is just about to start.
 bool progressWindowShown() {
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.cbegin(), windows.cend(), [](QWidget* w) {
@@ -162,7 +159,9 @@ bool progressWindowShown() {
     });
 }
 
-// Closes the window while a drop's read is stuck: at once, or once the progress window is up
+// The whole program in a child process, with every read stalled: closing the window
+// ends the process with 0, whether the progress window is up or a drop's handler
+// is just about to start. The close comes at once, or once the progress window is up
 // (given up on after ten seconds, so a slow machine shows as "not shown" rather than a hang).
 void closeWhileReading(bool afterProgressWindow) {
     ::alarm(20); // a hang fails the test instead of holding it
