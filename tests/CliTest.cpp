@@ -17,8 +17,9 @@ struct CliRun {
     std::string out;
 };
 
-CliRun cli(const std::string& args) {
-    std::string command = std::string(JIAOYAN_CLI) + " " + args + " 2>/dev/null";
+// With `withErrors` standard error comes after standard output.
+CliRun cli(const std::string& args, bool withErrors = false) {
+    std::string command = std::string(JIAOYAN_CLI) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = ::popen(command.c_str(), "r");
     CliRun run{-1, {}};
     char buffer[4096];
@@ -107,6 +108,26 @@ TEST(Cli, UnwritableOutputHelpAndVersion) {
 } // namespace
 
 namespace {
+
+// An empty file's CRC-32 is 00000000, as sum writes it; the empty text still matches,
+// and the note on a wrong value never says the lengths differ when they do not.
+TEST(Cli, CheckOfAnEmptyFilesCrc32) {
+    TempDir dir;
+    const std::string empty = quoted(dir.write("empty", ""));
+    const struct {
+        const char* args;
+        int code;
+    } cases[] = {{"CRC32 00000000", 0}, {"00000000", 0},     {"CRC32 ''", 0},      {"CRC32 '00000000  empty'", 0},
+                 {"'CRC32 (empty) = 00000000'", 0}, {"CRC32 12345678", 1}, {"CRC32 0000000", 1}};
+    for (const auto& c : cases) {
+        const CliRun r = cli(std::string("check ") + c.args + " " + empty, true);
+        EXPECT_EQ(r.code, c.code) << c.args << r.out;
+        EXPECT_EQ(r.out.find("8 位，而 CRC32 校验值是 8 位"), std::string::npos) << c.args << r.out;
+    }
+    const CliRun written = cli("sum CRC32 " + empty);
+    EXPECT_EQ(written.out, "00000000  " + dir.path() + "/empty\n");
+    EXPECT_EQ(cli("check " + quoted(written.out) + " " + empty).code, 0) << written.out;
+}
 
 // The same pasted values as the page takes, through check without an algorithm.
 TEST(Cli, CheckFindsTheAlgorithmAndTheValueInWhatWasPasted) {

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -18,9 +21,18 @@ struct Ran {
     std::string out; // standard output, then standard error
 };
 
-// Runs a shell command in `dir`; the program's name in its messages is made "TOOL".
-Ran runIn(const std::string& dir, const std::string& command) {
-    const std::string full = "cd '" + dir + "' && " + command + " 2>&1";
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs a bash command in `dir`; the program's name in its messages is made "TOOL".
+// With `stdoutOnly` standard error is left out.
+Ran runIn(const std::string& dir, const std::string& command, bool stdoutOnly = false) {
+    const std::string full =
+        "cd " + shellQuoted(dir) + " && bash -c " + shellQuoted(command) + (stdoutOnly ? " 2>/dev/null" : " 2>&1");
     FILE* pipe = ::popen(full.c_str(), "r");
     Ran ran{-1, {}};
     char buffer[4096];
@@ -35,6 +47,12 @@ Ran runIn(const std::string& dir, const std::string& command) {
 }
 
 const std::string cli = JIAOYAN_CLI;
+
+// Runs `way` with its "TOOL" made `tool`.
+Ran runAs(const std::string& dir, std::string way, const std::string& tool) {
+    way.replace(way.find("TOOL"), 4, tool);
+    return runIn(dir, way);
+}
 
 // Our output without the one line on each list's signature, which coreutils does not have.
 std::string withoutSignatureLines(const std::string& out, std::size_t expected) {
@@ -73,8 +91,32 @@ protected:
 const std::string zeros(64, '0');
 const std::string abc256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Lines coreutils reads in ways easy to get wrong: stray text, comments, the forms
+// with one blank, tags without blanks, digests of the wrong length.
+std::vector<std::pair<std::string, std::string>> oddLists() {
+    return {
+        {"junk", "Generated 20240315\n" + abc256 + "  a\n; a comment\n  # an indented hash\n   \n\r\n#plain\n" +
+                     "download.iso DEADBEEF\n"},
+        {"reversed", abc256 + " a\n" + abc256 + "\ta\n" + abc256 + " *a\n" + abc256 + " \ta\n"},
+        {"standard-then-reversed", abc256 + " *a\n" + abc256 + " a\n" + abc256 + "  a\n"},
+        {"tagged", "SHA256 (a) = " + abc256 + "\nSHA256(a)=" + abc256 + "\n\tSHA256 (a) =\t" + upper(abc256) +
+                       "\nSHA256  (a) = " + abc256 + "\nSHA256 (a) = " + abc256 + " \nSHA256 (a) = " + abc256 +
+                       "0\nSHA256 (a) = " + abc256.substr(1) + "\nSHA256 (we ird) = " + zeros + "\nSHA256 (a) b) = " +
+                       zeros + "\n\\SHA256 (b\\\\s) = " + zeros + "\nSHA256 () = " + zeros + "\n"},
+        {"lengths", abc256 + "0  a\n" + abc256.substr(1) + "  a\n" + abc256 + "  \n" + abc256 + "\n" + abc256 +
+                        "x a\n" + upper(abc256) + "  a\n" + abc256 + "  a \n\\" + abc256 + "  a\\tb\n"},
+    };
+}
+
 // Lists written by sha256sum itself, and lists with every kind of fault, checked by
-// both tools with each option: byte for byte the same.
+// both tools with each option: byte for byte the same. Under --status nothing but
+// coreutils' own messages is said, and --warn is compared on standard output only.
 TEST_F(Lists, VerifyAnswersAsSha256sumDoes) {
     ASSERT_EQ(runIn(dir.path(), "sha256sum a 'we ird' \"$(printf 'n\\nl')\" 'b\\s' \"$(printf 'r\\rx')\" 下载.iso empty > good")
                   .code,
@@ -86,26 +128,101 @@ TEST_F(Lists, VerifyAnswersAsSha256sumDoes) {
     list("nothing", "garbage\nmore garbage\n");
     list("quoted", zeros + "  x y\n" + zeros + "  a'b\n" + zeros + "  a:b\n" + zeros + "  $v\n" + zeros + "  x~y#z\n");
     list("binary", std::string("\x7f" "ELF\0\0\x01\x02", 8) + "\n\xff\xfe\n" + abc256 + "  a\n");
-    const char* lists[] = {"good", "crlf", "mixed", "unreadable", "missing-only", "nothing", "quoted", "binary"};
-    const char* options[] = {"", "--quiet", "--status", "--strict", "--ignore-missing", "--ignore-missing --quiet"};
-    for (const char* l : lists)
-        for (const char* o : options) {
-            const Ran peer = runIn(dir.path(), std::string("sha256sum -c ") + o + " " + l);
-            const Ran ours = runIn(dir.path(), cli + " verify " + o + " " + l);
+    std::vector<std::string> lists = {"good", "crlf", "mixed", "unreadable", "missing-only", "nothing", "quoted", "binary"};
+    for (const auto& [name, text] : oddLists()) {
+        list(name, text);
+        lists.push_back(name);
+    }
+    const char* options[] = {"", "--quiet", "--status", "--strict", "--ignore-missing", "--ignore-missing --quiet",
+                             "--warn", "--strict --warn --quiet"};
+    for (const std::string& l : lists)
+        for (const std::string o : options) {
+            const bool stdoutOnly = o.find("--warn") != std::string::npos;
+            const Ran peer = runIn(dir.path(), "sha256sum -c " + o + " " + l, stdoutOnly);
+            const Ran ours = runIn(dir.path(), cli + " verify " + o + " " + l, stdoutOnly);
             EXPECT_EQ(ours.code, peer.code) << l << " " << o;
-            EXPECT_EQ(withoutSignatureLines(ours.out, 1), peer.out) << l << " " << o;
+            EXPECT_EQ(stdoutOnly ? ours.out : withoutSignatureLines(ours.out, o == "--status" ? 0 : 1), peer.out)
+                << l << " " << o;
         }
-    // Several lists at once, and standard input.
-    EXPECT_EQ(withoutSignatureLines(runIn(dir.path(), cli + " verify good nothing mixed").out, 3),
-              runIn(dir.path(), "sha256sum -c good nothing mixed").out);
-    const Ran fromStdin = runIn(dir.path(), "cat mixed | " + cli + " verify -");
-    const Ran peerStdin = runIn(dir.path(), "cat mixed | sha256sum -c -");
-    EXPECT_EQ(withoutSignatureLines(fromStdin.out, 1), peerStdin.out);
-    EXPECT_EQ(fromStdin.code, peerStdin.code);
+    // Several lists at once, one form's choice carried from list to list as coreutils
+    // carries it, and standard input in every way a shell gives it.
+    for (const char* several : {"good nothing mixed", "reversed standard-then-reversed", "crlf reversed"}) {
+        const Ran ours = runIn(dir.path(), cli + " verify " + several);
+        EXPECT_EQ(withoutSignatureLines(ours.out, std::count(several, several + std::strlen(several), ' ') + 1),
+                  runIn(dir.path(), std::string("sha256sum -c ") + several).out)
+            << several;
+    }
+    list("dash", abc256 + "  -\n" + abc256 + "  a\n");
+    for (const char* way : {"cat mixed | TOOL -", "cat mixed | TOOL", "TOOL - < mixed", "cat mixed | TOOL /dev/stdin",
+                            "TOOL <(cat mixed)", "TOOL <(sha256sum a)", "TOOL - < dash", "TOOL dash < a",
+                            "TOOL /dev/stdin < dash"}) {
+        const Ran ours = runAs(dir.path(), way, cli + " verify"), peer = runAs(dir.path(), way, "sha256sum -c");
+        EXPECT_EQ(ours.code, peer.code) << way;
+        EXPECT_EQ(withoutSignatureLines(ours.out, 1), peer.out) << way;
+    }
     // A list that is not there.
     const Ran absent = runIn(dir.path(), cli + " verify absent good");
     EXPECT_EQ(withoutSignatureLines(absent.out, 1), runIn(dir.path(), "sha256sum -c absent good").out);
     EXPECT_EQ(absent.code, 1);
+}
+
+// A relative name is the current folder's first, as coreutils takes it, and the line
+// out names it as the list writes it; a name found only beside the list is read there.
+TEST_F(Lists, NamesFromTheCurrentFolderFirstThenBesideTheList) {
+    ::mkdir((dir / "sub").c_str(), 0755);
+    ::mkdir((dir / "info").c_str(), 0755);
+    dir.write("sub/inner", "abc");
+    dir.write("sub/a", "not abc"); // beside the lists, but the current folder's "a" comes first
+    list("sub/LIST", abc256 + "  sub/inner\n" + abc256 + "  a\n" + abc256 + "  ./a\n" + abc256 + "  sub/../a\n");
+    list("info/pkg.sums", abc256 + "  a\n" + abc256 + "  sub/inner\n" + zeros + "  " + dir.path() + "/a\n");
+    for (const char* l : {"sub/LIST", "info/pkg.sums", "./sub/LIST"}) {
+        const Ran ours = runIn(dir.path(), cli + " verify " + l), peer = runIn(dir.path(), std::string("sha256sum -c ") + l);
+        EXPECT_EQ(ours.code, peer.code) << l;
+        EXPECT_EQ(withoutSignatureLines(ours.out, 1), peer.out) << l;
+    }
+    // From elsewhere: what the current folder lacks is read beside the list.
+    const Ran beside = runIn(dir / "info", cli + " verify ../sub/LIST");
+    EXPECT_EQ(withoutSignatureLines(beside.out, 1),
+              "TOOL: sub/inner: No such file or directory\nsub/inner: FAILED open or read\na: FAILED\n./a: FAILED\n"
+              "TOOL: sub/../a: No such file or directory\nsub/../a: FAILED open or read\n"
+              "TOOL: WARNING: 2 listed files could not be read\nTOOL: WARNING: 2 computed checksums did NOT match\n")
+        << beside.out;
+    list("sub/own", abc256 + "  inner\n");
+    const Ran own = runIn(dir / "info", cli + " verify ../sub/own");
+    EXPECT_EQ(withoutSignatureLines(own.out, 1), "inner: OK\n");
+    EXPECT_EQ(own.code, 0);
+}
+
+// SFV lines and ";" comments are read only from lists named *.sfv, in any case;
+// anywhere else such a line is improperly formatted, as coreutils has it.
+TEST_F(Lists, SfvOnlyFromSfvLists) {
+    const std::string sfv = "; written by a tool\na 352441C2\nempty 00000000\n";
+    for (const char* name : {"files.sfv", "FILES.SFV", "files.Sfv"}) {
+        list(name, sfv);
+        const Ran ours = runIn(dir.path(), cli + " verify " + name);
+        EXPECT_EQ(ours.code, 0) << name << ours.out;
+        EXPECT_EQ(withoutSignatureLines(ours.out, 1), "a: OK\nempty: OK\n") << name;
+    }
+    list("files.sfv.txt", sfv + abc256 + "  a\n");
+    for (const char* o : {"", "--strict"}) {
+        const Ran ours = runIn(dir.path(), cli + " verify " + o + " files.sfv.txt");
+        const Ran peer = runIn(dir.path(), std::string("sha256sum -c ") + o + " files.sfv.txt");
+        EXPECT_EQ(ours.code, peer.code) << o;
+        EXPECT_EQ(withoutSignatureLines(ours.out, 1), peer.out) << o;
+    }
+}
+
+// The system's own package lists, named from "/", checked from "/" by both tools.
+TEST(RealLists, PackageListsFromTheRootAsMd5sum) {
+    const Ran found = runIn("/", "ls /var/lib/dpkg/info/*.md5sums 2>/dev/null | head -40 | tr '\\n' ' '");
+    if (found.out.empty())
+        GTEST_SKIP() << "no package lists on this system";
+    const Ran ours = runIn("/", cli + " verify " + found.out);
+    const Ran peer = runIn("/", "md5sum -c " + found.out);
+    EXPECT_EQ(ours.code, peer.code);
+    const Ran oursOut = runIn("/", cli + " verify " + found.out, true);
+    EXPECT_EQ(oursOut.out, runIn("/", "md5sum -c " + found.out, true).out);
+    EXPECT_EQ(runIn("/", cli + " verify --status " + found.out).out, runIn("/", "md5sum -c --status " + found.out).out);
 }
 
 TEST_F(Lists, MdFiveSha1Sha512ListsAsTheirTools) {
@@ -139,11 +256,18 @@ TEST_F(Lists, SumWritesAsTheToolsAndVerifyReadsItBack) {
     for (const char* way : {"MD2", "MD2 --tag", "CRC32", "CRC32 --tag", "CRC32 --sfv", "SHA256 --tag"}) {
         // SFV has no escapes: a name with a line break is refused, the rest written.
         const bool sfv = std::string(way).find("sfv") != std::string::npos;
-        EXPECT_EQ(runIn(dir.path(), cli + " sum " + way + " " + files + " > written").code, sfv ? 1 : 0) << way;
-        const Ran back = runIn(dir.path(), cli + " verify written");
+        const std::string written = sfv ? "written.sfv" : "written";
+        EXPECT_EQ(runIn(dir.path(), cli + " sum " + way + " " + files + " > " + written).code, sfv ? 1 : 0) << way;
+        const Ran back = runIn(dir.path(), cli + " verify " + written);
         EXPECT_EQ(back.code, 0) << way << "\n" << back.out;
         EXPECT_NE(back.out.find("empty: OK"), std::string::npos) << way;
         EXPECT_EQ(back.out.find("FAILED"), std::string::npos) << way;
+    }
+    // "-" is standard input, alone or among files.
+    for (const char* way : {"TOOL - < a", "TOOL a - empty < 下载.iso", "TOOL -- - < empty", "TOOL --tag - < a"}) {
+        const Ran ours = runAs(dir.path(), way, cli + " sum SHA256"), peer = runAs(dir.path(), way, "sha256sum");
+        EXPECT_EQ(ours.code, peer.code) << way;
+        EXPECT_EQ(ours.out, peer.out) << way;
     }
     const Ran sfv = runIn(dir.path(), cli + " sum CRC32 --sfv a empty");
     EXPECT_EQ(sfv.out, "a 352441C2\nempty 00000000\n");
@@ -153,20 +277,21 @@ TEST_F(Lists, SumWritesAsTheToolsAndVerifyReadsItBack) {
     EXPECT_EQ(bad.out, runIn(dir.path(), "sha256sum d missing a").out);
 }
 
-// Lists as people find them: BSD tags, SFV and coreutils lines mixed in one, the
-// algorithm from --algo where the length alone cannot tell, names relative to the
-// list's own folder, entries that are no regular file, and a list naming itself.
+// Lists as people find them: BSD tags, SFV and coreutils lines mixed in one SFV list,
+// the algorithm from --algo where the length alone cannot tell, names found beside
+// the list when the current folder has none, entries that are no regular file, and a
+// list naming itself.
 TEST_F(Lists, FormatsFoldersAndBadEntries) {
     ::mkdir((dir / "sub").c_str(), 0755);
     dir.write("sub/inner", "abc");
-    list("sub/own.list", "SHA256 (inner) = " + abc256 + "\nMD5 (inner) = 900150983cd24fb0d6963f7d28e17f72\n"
+    list("sub/own.sfv", "SHA256 (inner) = " + abc256 + "\nMD5 (inner) = 900150983cd24fb0d6963f7d28e17f72\n"
                          "; an SFV comment\ninner 352441C2\nCRC32 (inner) = 352441c2\n" +
                          "da853b0d3f88d99b30283a69e6ded6bb  inner\n");
-    const Ran own = runIn(dir.path(), cli + " verify sub/own.list");
+    const Ran own = runIn(dir.path(), cli + " verify sub/own.sfv");
     EXPECT_EQ(own.code, 1) << "32 digits without a tag are MD5, and this is MD2's digest";
     EXPECT_EQ(withoutSignatureLines(own.out, 1), "inner: OK\ninner: OK\ninner: OK\ninner: OK\ninner: FAILED\n"
                                                  "TOOL: WARNING: 1 computed checksum did NOT match\n");
-    const Ran md2 = runIn(dir.path(), cli + " verify --algo MD2 sub/own.list");
+    const Ran md2 = runIn(dir.path(), cli + " verify --algo MD2 sub/own.sfv");
     EXPECT_EQ(md2.code, 0) << md2.out;
 
     list("bad", zeros + "  fifo\n" + zeros + "  d\n" + zeros + "  /dev/zero\n" + zeros + "  ../../no/such\n" + zeros +

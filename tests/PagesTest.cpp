@@ -331,6 +331,27 @@ TEST_F(PastedValues, TheAlgorithmFollowsTheValueAndTheNoteExplains) {
     }
 }
 
+// An empty file's CRC-32 is 00000000: the page takes it, the empty text as ever, and
+// any line that writes it; a wrong value gets a note that does not contradict itself.
+TEST_F(PastedValues, AnEmptyFilesCrc32IsEightZeros) {
+    drop(kCheckFrame, {dir.write("empty", "")});
+    const QString report = resultText();
+    const struct {
+        std::string text;
+        bool passes;
+    } cases[] = {{"00000000", true},        {"", true},           {"00000000  empty", true},
+                 {"CRC32 (empty) = 00000000", true}, {"12345678", false}, {"0000000", false}};
+    for (const auto& c : cases) {
+        type(c.text);
+        window.algorithmList()->setCurrentIndex(5);
+        click(kCheckVerifyButton);
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.passes ? kCheckPassed : kCheckFailed)) << c.text;
+        const QString note = resultText().mid(report.size());
+        EXPECT_FALSE(note.contains(QString::fromUtf8("8 位，而 CRC32 校验值是 8 位"))) << c.text;
+        EXPECT_EQ(note.isEmpty(), c.passes) << c.text << ": " << note.toStdString();
+    }
+}
+
 TEST_F(PastedValues, TheUserChoosesLastAndMd2KeepsThirtyTwoDigits) {
     const std::string file = dir.write("abc.txt", "abc");
     drop(kCheckFrame, {file});
@@ -373,7 +394,7 @@ TEST_F(ListPage, DroppedListsAreCheckedEntryByEntry) {
     dir.write("b", "abd");
     const std::string sums = dir.write("SHA256SUMS", "# made by hand\n" + abc256 + "  a\r\n" + zeros + " *b\n" +
                                                           zeros + "  missing\nnot a checksum line\n");
-    const std::string good = dir.write("good.md5", "MD5 (a) = 900150983cd24fb0d6963f7d28e17f72\na 352441C2\n");
+    const std::string good = dir.write("good.sfv", "MD5 (a) = 900150983cd24fb0d6963f7d28e17f72\na 352441C2\n");
     const QString expected = shown("清单没有签名：无法确认清单本身是否真实\r\n清单中有 1 行不是校验行，已略过\r\n成功  a\r\n失败  b\r\n无法读取  missing\r\n"
                                    "共 3 个文件：成功 1 个，失败 1 个，无法读取 1 个\r\n");
     drop(kListFrame, {sums});
