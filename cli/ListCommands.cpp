@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace jiaoyan::cli {
 namespace {
@@ -60,8 +62,17 @@ std::string warning(std::size_t n, const char* one, const char* many) {
     return "WARNING: " + std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Where the names of a list are looked for: the current folder first, then beside the
+// list when it is a file of its own (not standard input, a pipe or a device).
+NameLookup namesOf(const std::string& list) {
+    struct stat st {};
+    const bool ownFolder = list != "-" && list.rfind("/dev/", 0) != 0 && list.rfind("/proc/", 0) != 0 &&
+                           ::stat(list.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return {ownFolder ? listFolder(list) : std::string(), true, true};
+}
+
 // One list: true when every entry was read and matched.
-bool verifyList(const std::string& list, const VerifyOptions& options) {
+bool verifyList(const std::string& list, const VerifyOptions& options, ListLineReader& reader) {
     const std::string shownList = quotedName(list == "-" ? "standard input" : list);
     std::string error;
     std::optional<std::string> text = readListFile(list, false, error);
@@ -70,13 +81,14 @@ bool verifyList(const std::string& list, const VerifyOptions& options) {
         return false;
     }
     const ListSignature signature = checkListSignature(list, *text, options.keyFiles);
-    complain(shownList + ": " + signatureLine(signature));
+    if (!options.status || signature.fails())
+        complain(shownList + ": " + signatureLine(signature));
     // Of a clearsigned list only what was signed is read.
     if (std::optional<std::string> signedText = clearsignedText(*text))
         text = std::move(signedText);
     const bool signatureHolds =
         !signature.fails() && (!options.requireSignature || signature.verified());
-    const ChecksumList parsed = parseChecksumList(*text, options.algorithm);
+    const ChecksumList parsed = parseChecksumList(*text, reader, ListOrigin::of(list));
     if (options.warn)
         for (std::size_t line : parsed.malformedLines)
             complain(shownList + ": " + std::to_string(line) + ": improperly formatted checksum line");
@@ -84,7 +96,7 @@ bool verifyList(const std::string& list, const VerifyOptions& options) {
         complain(shownList + ": no properly formatted checksum lines found");
         return false;
     }
-    EntryChecker checker(listFolder(list), parsed.entries);
+    EntryChecker checker(namesOf(list), parsed.entries);
     std::size_t matched = 0, mismatched = 0, unreadable = 0;
     for (const ListEntry& entry : parsed.entries) {
         const EntryResult result = checker.check(entry);
@@ -165,8 +177,9 @@ int verifyLists(const std::vector<std::string>& args) {
     if (lists.empty())
         lists.push_back("-");
     bool ok = true;
+    ListLineReader reader(options.algorithm);
     for (const std::string& list : lists)
-        ok = verifyList(list, options) && ok;
+        ok = verifyList(list, options, reader) && ok;
     return ok ? 0 : 1;
 }
 
@@ -199,7 +212,12 @@ int writeList(const std::vector<std::string>& args) {
     for (const std::string& file : files) {
         DigestJob job;
         job.digests = {*kind};
-        const DigestOutcome outcome = digestFile(file, job);
+        const DigestOutcome outcome = file == "-" ? digestStream(0, job) : digestFile(file, job);
+        if (!outcome.ok() && file == "-") {
+            complain("-: " + std::string(std::strerror(errno)));
+            code = 1;
+            continue;
+        }
         if (!outcome.ok()) {
             bool missing = false;
             complain(quotedName(file) + ": " + unreadableReason(file, missing));

@@ -30,7 +30,7 @@ const char* const kUsage =
     "       jiaoyan-cli compare FILE1 FILE2     the two-file verdict\n"
     "       jiaoyan-cli verify [--quiet|--status|--strict|--ignore-missing|--warn|--algo ALGO] LIST...\n"
     "                                           checks checksum lists as sha256sum -c does (\"-\": standard input);\n"
-    "                                           names are taken from the list's own folder\n"
+    "                                           names from the current folder, else beside the list\n"
     "       jiaoyan-cli sum ALGO [--tag|--sfv] FILE...\n"
     "                                           writes a checksum list as sha256sum and its kin do\n"
     "       jiaoyan-cli --help | --version\n"

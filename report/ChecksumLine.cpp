@@ -18,26 +18,6 @@ std::string_view trimmed(std::string_view s) {
 
 bool isDigestLength(std::size_t n) { return algorithmOfLength(n).has_value(); }
 
-// Undoes coreutils' escapes: "\\\\", "\\n", "\\r". Nothing for any other escape.
-std::optional<std::string> unescaped(std::string_view name) {
-    std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] != '\\') {
-            out += name[i];
-            continue;
-        }
-        if (++i == name.size())
-            return std::nullopt;
-        switch (name[i]) {
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        default: return std::nullopt;
-        }
-    }
-    return out;
-}
-
 // "ALGO (name) = HASH"
 std::optional<ChecksumLine> taggedLine(std::string_view line, bool escaped) {
     const std::size_t open = line.find(" (");
@@ -49,7 +29,7 @@ std::optional<ChecksumLine> taggedLine(std::string_view line, bool escaped) {
     if (!kind || !isHex(digest) || digest.size() != algorithmOf(*kind).hexLength)
         return std::nullopt;
     std::string_view rawName = line.substr(open + 2, close - open - 2);
-    std::optional<std::string> name = escaped ? unescaped(rawName) : std::string(rawName);
+    std::optional<std::string> name = escaped ? unescapedName(rawName) : std::string(rawName);
     if (!name || name->empty())
         return std::nullopt;
     return ChecksumLine{ChecksumLine::Form::Tagged, kind, std::string(digest), std::move(*name), false};
@@ -64,7 +44,7 @@ std::optional<ChecksumLine> coreutilsLine(std::string_view line, bool escaped) {
         (line[end + 1] != ' ' && line[end + 1] != '*'))
         return std::nullopt;
     std::string_view rawName = line.substr(end + 2);
-    std::optional<std::string> name = escaped ? unescaped(rawName) : std::string(rawName);
+    std::optional<std::string> name = escaped ? unescapedName(rawName) : std::string(rawName);
     if (!name || name->empty())
         return std::nullopt;
     return ChecksumLine{ChecksumLine::Form::Coreutils, std::nullopt, std::string(line.substr(0, end)), std::move(*name),
@@ -86,6 +66,10 @@ std::optional<ChecksumLine> sfvLine(std::string_view line) {
 }
 
 } // namespace
+
+std::string listDigest(DigestKind kind, const std::string& text) {
+    return kind == DigestKind::Crc32 && text.empty() ? std::string("00000000") : text;
+}
 
 bool isHex(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
@@ -120,6 +104,25 @@ std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAl
     if (sfvAllowed && !escaped && !line.empty() && line.front() != ';')
         return sfvLine(trimmed(line));
     return std::nullopt;
+}
+
+std::optional<std::string> unescapedName(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '\\') {
+            out += name[i];
+            continue;
+        }
+        if (++i == name.size())
+            return std::nullopt;
+        switch (name[i]) {
+        case '\\': out += '\\'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
 }
 
 std::string escapedName(std::string_view name, bool& escaped) {

@@ -27,6 +27,9 @@ std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAl
 // Comment ("#", and ";" for SFV) and blank lines.
 bool isCommentOrBlank(std::string_view line);
 
+// A digest text as lists write it: a read file's empty CRC-32 text is "00000000".
+std::string listDigest(DigestKind kind, const std::string& text);
+
 // Hex digits only, of any length.
 bool isHex(std::string_view text);
 
@@ -36,5 +39,9 @@ std::string_view lastPathPart(std::string_view path);
 // A name as coreutils writes it in a list: with "\\", "\n" or "\r" in it the line
 // starts with a backslash and those are escaped.
 std::string escapedName(std::string_view name, bool& escaped);
+
+// The name of a line that starts with a backslash, with its escapes of a backslash,
+// a line feed and a carriage return undone; nothing for any other escape.
+std::optional<std::string> unescapedName(std::string_view name);
 
 } // namespace jiaoyan

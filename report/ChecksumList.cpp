@@ -12,48 +12,44 @@
 
 namespace jiaoyan {
 
-ChecksumList parseChecksumList(std::string_view text, std::optional<DigestKind> algorithm) {
+ChecksumList parseChecksumList(std::string_view text, ListLineReader& reader, const ListOrigin& origin) {
     ChecksumList list;
     std::size_t number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (isCommentOrBlank(line) || line.front() == ';')
-            continue;
-        std::optional<ChecksumLine> parsed = parseChecksumLine(line, false, true);
-        std::optional<DigestKind> kind;
-        if (parsed) {
-            kind = parsed->algorithm;
-            if (!kind && algorithm && algorithmOf(*algorithm).hexLength == parsed->digest.size())
-                kind = algorithm;
-            if (!kind)
-                kind = algorithmOfLength(parsed->digest.size());
+        ListEntry entry;
+        entry.lineNumber = ++number;
+        switch (reader.read(line, origin, entry)) {
+        case ListLineReader::Read::Entry: list.entries.push_back(std::move(entry)); break;
+        case ListLineReader::Read::Malformed: list.malformedLines.push_back(number); break;
+        case ListLineReader::Read::Skipped: break;
         }
-        if (!parsed || !kind || parsed->name.find('\0') != std::string::npos) {
-            list.malformedLines.push_back(number);
-            continue;
-        }
-        list.entries.push_back({number, std::move(parsed->name), *kind, std::move(parsed->digest)});
     }
     return list;
 }
 
-EntryChecker::EntryChecker(std::string folder, const std::vector<ListEntry>& entries) : m_folder(std::move(folder)) {
+std::string NameLookup::pathOf(const std::string& name) const {
+    if (name.empty() || name.front() == '/' || listFolder.empty() || (dashIsInput && name == "-"))
+        return name;
+    const std::string beside = listFolder + "/" + name;
+    if (!currentFolderFirst)
+        return beside;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return name;
+    return ::stat(beside.c_str(), &st) == 0 ? beside : name;
+}
+
+EntryChecker::EntryChecker(NameLookup names, const std::vector<ListEntry>& entries) : m_names(std::move(names)) {
     for (const ListEntry& e : entries) {
         DigestSet& wanted = m_wanted[pathOf(e.name)];
         wanted = wanted.with(e.kind);
     }
 }
 
-std::string EntryChecker::pathOf(const std::string& name) const {
-    if (name.front() == '/' || m_folder.empty())
-        return name;
-    return m_folder + "/" + name;
-}
+std::string EntryChecker::pathOf(const std::string& name) const { return m_names.pathOf(name); }
 
 EntryResult EntryChecker::check(const ListEntry& entry) {
     const std::string path = pathOf(entry.name);
@@ -68,7 +64,7 @@ EntryResult EntryChecker::check(const ListEntry& entry) {
             if (onBytes)
                 onBytes(m_bytesBefore + done);
         };
-        DigestOutcome outcome = digestFile(path, job);
+        DigestOutcome outcome = m_names.dashIsInput && entry.name == "-" ? digestStream(0, job) : digestFile(path, job);
         if (outcome.status == DigestOutcome::Status::Cancelled)
             return {EntryResult::Status::Cancelled, false, {}};
         if (outcome.ok())
@@ -147,7 +143,8 @@ ListsOutcome checkListFiles(const std::vector<std::string>& lists,
             // Of a clearsigned list only what was signed is read.
             if (std::optional<std::string> signedText = clearsignedText(*text))
                 text = std::move(signedText);
-            parsed[i] = parseChecksumList(*text);
+            ListLineReader reader;
+            parsed[i] = parseChecksumList(*text, reader, ListOrigin::of(lists[i]));
             checked.malformed = parsed[i].malformedLines.size();
             p.filesTotal += parsed[i].entries.size();
         }
@@ -156,7 +153,7 @@ ListsOutcome checkListFiles(const std::vector<std::string>& lists,
     // The sizes first, for a progress of all the bytes to come.
     std::vector<EntryChecker> checkers;
     for (std::size_t i = 0; i < lists.size(); ++i) {
-        checkers.emplace_back(listFolder(lists[i]), parsed[i].entries);
+        checkers.emplace_back(NameLookup{listFolder(lists[i]), false}, parsed[i].entries);
         std::set<std::string> seen;
         for (const ListEntry& e : parsed[i].entries) {
             struct stat st {};
@@ -209,10 +206,6 @@ std::string unreadableReason(const std::string& path, bool& missing) {
     if (::access(path.c_str(), R_OK) != 0)
         return std::strerror(errno);
     return "File changed as it was read";
-}
-
-std::string listDigest(DigestKind kind, const std::string& text) {
-    return kind == DigestKind::Crc32 && text.empty() ? std::string("00000000") : text;
 }
 
 std::string listLine(DigestKind kind, const std::string& digest, const std::string& name, ListStyle style) {

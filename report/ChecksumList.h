@@ -3,6 +3,7 @@
 // written, in the forms coreutils reads and writes (plus BSD tags and SFV).
 #include "ChecksumLine.h"
 #include "DigestEngine.h"
+#include "ListLineReader.h"
 #include "ListSignature.h"
 
 #include <atomic>
@@ -13,22 +14,13 @@
 
 namespace jiaoyan {
 
-struct ListEntry {
-    std::size_t lineNumber = 0; // from 1
-    std::string name;           // as the list names it
-    DigestKind kind = DigestKind::Sha256;
-    std::string digest;
-};
-
 struct ChecksumList {
     std::vector<ListEntry> entries;
     std::vector<std::size_t> malformedLines; // line numbers of lines that are no checksum line
 };
 
-// The lines of a list: comments ("#", ";") and blank lines skipped, CRLF taken.
-// The algorithm of a line is its tag's, else `algorithm` when the digest has its
-// length, else the one its length gives (32 digits: MD5).
-ChecksumList parseChecksumList(std::string_view text, std::optional<DigestKind> algorithm = std::nullopt);
+// The lines of a list as `reader` reads them, CRLF taken.
+ChecksumList parseChecksumList(std::string_view text, ListLineReader& reader, const ListOrigin& origin);
 
 struct EntryResult {
     enum class Status { Ok, Failed, Unreadable, Cancelled };
@@ -37,12 +29,23 @@ struct EntryResult {
     std::string reason;   // why it could not be read, as the system says it
 };
 
-// Checks the entries of a list in order. Names are taken relative to `folder`;
-// each file is read once, for every algorithm the list asks of it, and only if
-// it is a regular file.
+// Where a list's relative names are looked for: in the current folder first, as
+// coreutils looks for them, and only a name not found there beside the list; or,
+// without `currentFolderFirst`, beside the list alone. An empty `listFolder` is the
+// current folder (standard input, a pipe). With `dashIsInput` the name "-" is
+// standard input, as in coreutils.
+struct NameLookup {
+    std::string listFolder;
+    bool currentFolderFirst = false;
+    bool dashIsInput = false;
+    std::string pathOf(const std::string& name) const;
+};
+
+// Checks the entries of a list in order. Each file is read once, for every
+// algorithm the list asks of it, and only if it is a regular file.
 class EntryChecker {
 public:
-    EntryChecker(std::string folder, const std::vector<ListEntry>& entries);
+    EntryChecker(NameLookup names, const std::vector<ListEntry>& entries);
 
     // Bytes read so far, for progress.
     std::function<void(std::uint64_t bytes)> onBytes;
@@ -54,7 +57,7 @@ public:
     std::string pathOf(const std::string& name) const;
 
 private:
-    std::string m_folder;
+    NameLookup m_names;
     std::map<std::string, DigestSet> m_wanted; // path -> the digests its entries ask for
     std::map<std::string, DigestOutcome> m_read;
     std::uint64_t m_bytesBefore = 0;
@@ -70,7 +73,7 @@ inline constexpr std::uint64_t kMaxListBytes = 256ull << 20;
 // unopened (a pipe could block); a list the user names on the command line may be a pipe.
 std::optional<std::string> readListFile(const std::string& path, bool regularOnly, std::string& error);
 
-// The folder a list's names are taken from: its own ("" for the current one).
+// The folder a list lies in ("" for standard input and the current folder).
 std::string listFolder(const std::string& listPath);
 
 // Every entry of several lists checked, for a window that shows them all at the end.
@@ -106,9 +109,6 @@ ListsOutcome checkListFiles(const std::vector<std::string>& lists,
 // BSD-style with `tagged` ("SHA256 (name) = HASH"), or SFV ("name CRC32").
 enum class ListStyle { Coreutils, Tagged, Sfv };
 std::string listLine(DigestKind kind, const std::string& digest, const std::string& name, ListStyle style);
-
-// A digest text as lists write it: a read file's empty CRC-32 text is "00000000".
-std::string listDigest(DigestKind kind, const std::string& text);
 
 // A name as coreutils quotes it in its messages (shell quoting, colons quoted too).
 std::string quotedName(const std::string& name);

@@ -4,6 +4,8 @@
 #include "FileSource.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -231,6 +233,34 @@ ReadEnd readThreaded(FileSource& source, const DigestJob& job, std::vector<Group
 } // namespace
 
 DigestOutcome digestFile(const std::string& path, const DigestJob& job) { return digestFile(path, job, {}); }
+
+DigestOutcome digestStream(int fd, const DigestJob& job) {
+    DigestOutcome outcome;
+    std::vector<std::unique_ptr<DigestAccumulator>> digests;
+    for (std::size_t i = 0; i < kDigestCount; ++i)
+        if (job.digests.has(static_cast<DigestKind>(i)))
+            digests.push_back(std::make_unique<DigestAccumulator>(static_cast<DigestKind>(i)));
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (;;) {
+        if (cancelled(job)) {
+            outcome.status = DigestOutcome::Status::Cancelled;
+            return outcome;
+        }
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return outcome;
+        for (const auto& d : digests)
+            d->add({buffer.data(), static_cast<std::size_t>(n)});
+    }
+    outcome.status = DigestOutcome::Status::Ok;
+    for (const auto& d : digests)
+        outcome.texts[static_cast<std::size_t>(d->kind())] = d->text();
+    return outcome;
+}
 
 DigestOutcome digestFile(const std::string& path, const DigestJob& job, const EngineTuning& tuning) {
     DigestOutcome outcome;

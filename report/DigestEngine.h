@@ -36,6 +36,10 @@ struct DigestOutcome {
 
 DigestOutcome digestFile(const std::string& path, const DigestJob& job);
 
+// What can be read from `fd` (standard input, a pipe) to its end; no version is
+// kept, and `expected` and the progress are not used.
+DigestOutcome digestStream(int fd, const DigestJob& job);
+
 // Engine tuning, exposed for benchmarks and tests.
 struct EngineTuning {
     std::size_t chunkSize = 1u << 20;

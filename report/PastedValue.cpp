@@ -46,7 +46,9 @@ KnownValueCheck compareDigest(const std::string& written, const std::string& dig
     const std::string value = lowered(written), actual = lowered(digest);
     if (value == actual)
         return {Verdict::Match, {}};
-    if (value.size() != actual.size() || actual.empty())
+    if (actual.empty())
+        return {Verdict::Mismatch, std::string("说明：没能算出这个文件的 ") + algorithmOf(selected).name + " 校验值"};
+    if (value.size() != actual.size())
         return {Verdict::Mismatch, lengthNote(value.size(), selected)};
     std::size_t at = 0;
     while (value[at] == actual[at])
@@ -98,7 +100,8 @@ KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, co
                                  const std::string& fileName) {
     if (list.empty() || list.size() > kDigestCount)
         return {Verdict::NeedFiles, {}};
-    const std::string& digest = list[indexOf(selected)];
+    // An empty file's CRC-32 is 00000000, as lists write it.
+    const std::string digest = listDigest(selected, list[indexOf(selected)]);
     // The value as it always was compared: blanks around it and ASCII case aside.
     if (checkKnownValue(list, static_cast<int>(indexOf(selected)), text) == Verdict::Match)
         return {Verdict::Match, {}};

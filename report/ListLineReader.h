@@ -1,0 +1,45 @@
+#pragma once
+#include "ChecksumLine.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace jiaoyan {
+
+struct ListEntry {
+    std::size_t lineNumber = 0; // from 1
+    std::string name;           // as the list names it
+    DigestKind kind = DigestKind::Sha256;
+    std::string digest;
+};
+
+// Where a list comes from, as far as its lines are read differently for it.
+struct ListOrigin {
+    bool sfv = false;           // named *.sfv: SFV lines and ";" comments are read too
+    bool standardInput = false; // a name "-" is then no file
+    static ListOrigin of(const std::string& listPath);
+};
+
+// Reads list lines into entries exactly as coreutils' sha256sum -c and its kin read
+// them: "#" comments only in the first column, the "HASH  name", "HASH *name" and
+// one-blank forms, tags with or without blanks. The algorithm of a line is its tag's,
+// else the preferred one when the digest has its length, else the one its length
+// gives. One reader serves all the lists of a run: as in coreutils, the first line
+// in one of the two untagged forms rules out the other for every later line.
+class ListLineReader {
+public:
+    explicit ListLineReader(std::optional<DigestKind> preferred = std::nullopt) : m_preferred(preferred) {}
+
+    enum class Read { Entry, Skipped, Malformed };
+    // `line` without its line feed.
+    Read read(std::string_view line, const ListOrigin& origin, ListEntry& entry);
+
+private:
+    std::optional<ChecksumLine> untagged(std::string_view line, bool escaped);
+
+    std::optional<DigestKind> m_preferred;
+    enum class Form { Undecided, TwoCharacters, OneBlank } m_form = Form::Undecided;
+};
+
+} // namespace jiaoyan

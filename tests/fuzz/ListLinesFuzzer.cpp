@@ -1,0 +1,37 @@
+// A downloaded checksum list, read into entries: every entry holds a digest of its
+// algorithm's length and a name without NUL, and a line written for an entry reads
+// back as that entry.
+#include "ChecksumList.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace jiaoyan;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (const char* listName : {"SHA256SUMS", "files.SFV", "-"}) {
+        ListLineReader reader;
+        const ChecksumList list = parseChecksumList(text, reader, ListOrigin::of(listName));
+        std::size_t previous = 0;
+        for (const ListEntry& e : list.entries) {
+            if (e.lineNumber <= previous || e.digest.size() != algorithmOf(e.kind).hexLength || !isHex(e.digest) ||
+                e.name.find('\0') != std::string::npos)
+                std::abort();
+            previous = e.lineNumber;
+            if (e.name.empty())
+                continue;
+            for (ListStyle style : {ListStyle::Coreutils, ListStyle::Tagged}) {
+                ListLineReader again;
+                std::string line = listLine(e.kind, e.digest, e.name, style);
+                line.pop_back();
+                ListEntry back;
+                if (again.read(line, {}, back) != ListLineReader::Read::Entry || back.name != e.name ||
+                    back.digest != e.digest || (style == ListStyle::Tagged && back.kind != e.kind))
+                    std::abort();
+            }
+        }
+    }
+    return 0;
+}
