@@ -2,6 +2,7 @@
 
 #include "ChecksumList.h"
 #include "ListSignature.h"
+#include "SignatureLines.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,23 +24,6 @@ struct VerifyOptions {
     std::vector<std::string> keyFiles;
     std::optional<DigestKind> algorithm;
 };
-
-// One line on the list's signature, before its entries.
-std::string signatureLine(const ListSignature& s) {
-    const std::string key = s.signer.empty() ? s.fingerprint : s.signer + ", key " + s.fingerprint;
-    switch (s.status) {
-    case ListSignature::Status::Unsigned: return "not signed";
-    case ListSignature::Status::Good: return "good signature by " + key + " (validity: " + s.validity + ")";
-    case ListSignature::Status::Bad:
-        return "BAD signature" + (s.reason.empty() ? std::string() : " (" + s.reason + ")") +
-               ": the list may have been tampered with";
-    case ListSignature::Status::UnknownKey: return "signed by a key not in the keyring: " + s.fingerprint;
-    case ListSignature::Status::ExpiredKey: return "signed by an expired key: " + key;
-    case ListSignature::Status::RevokedKey: return "signed by a REVOKED key: " + key;
-    case ListSignature::Status::CannotCheck: return "cannot check the signature: " + s.reason;
-    }
-    return {};
-}
 
 void out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
@@ -80,15 +64,17 @@ bool verifyList(const std::string& list, const VerifyOptions& options, ListLineR
         complain(shownList + ": " + error);
         return false;
     }
-    const ListSignature signature = checkListSignature(list, *text, options.keyFiles);
+    // Only the text the signature check gives is read: of a clearsigned list, what was signed.
+    const SignedList signedList = checkListSignature(list, std::move(*text), options.keyFiles);
+    const ListSignature& signature = signedList.signature;
     if (!options.status || signature.fails())
-        complain(shownList + ": " + signatureLine(signature));
-    // Of a clearsigned list only what was signed is read.
-    if (std::optional<std::string> signedText = clearsignedText(*text))
-        text = std::move(signedText);
+        for (const std::string& line : signatureLines(signature))
+            complain(shownList + ": " + line);
+    if (!signedList.text)
+        return false;
     const bool signatureHolds =
         !signature.fails() && (!options.requireSignature || signature.verified());
-    const ChecksumList parsed = parseChecksumList(*text, reader, ListOrigin::of(list));
+    const ChecksumList parsed = parseChecksumList(*signedList.text, reader, ListOrigin::of(list));
     if (options.warn)
         for (std::size_t line : parsed.malformedLines)
             complain(shownList + ": " + std::to_string(line) + ": improperly formatted checksum line");

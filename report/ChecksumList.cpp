@@ -139,12 +139,12 @@ ListsOutcome checkListFiles(const std::vector<std::string>& lists,
     for (std::size_t i = 0; i < lists.size(); ++i) {
         CheckedList checked{lists[i], {}, {}, 0, {}};
         if (std::optional<std::string> text = readListFile(lists[i], true, checked.error)) {
-            checked.signature = checkListSignature(lists[i], *text, {});
-            // Of a clearsigned list only what was signed is read.
-            if (std::optional<std::string> signedText = clearsignedText(*text))
-                text = std::move(signedText);
+            // Only the text the signature check gives is read: of a clearsigned list, what was signed.
+            SignedList signedList = checkListSignature(lists[i], std::move(*text), {});
+            checked.signature = std::move(signedList.signature);
             ListLineReader reader;
-            parsed[i] = parseChecksumList(*text, reader, ListOrigin::of(lists[i]));
+            if (signedList.text)
+                parsed[i] = parseChecksumList(*signedList.text, reader, ListOrigin::of(lists[i]));
             checked.malformed = parsed[i].malformedLines.size();
             p.filesTotal += parsed[i].entries.size();
         }

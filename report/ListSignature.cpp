@@ -2,13 +2,18 @@
 
 #include <gpgme.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace jiaoyan {
@@ -17,7 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kClearsignedHeader = "-----BEGIN PGP SIGNED MESSAGE-----";
+// Any line that begins so is meant as a clearsigned list: it is one, well formed, or refused.
+constexpr std::string_view kClearsignedLead = "-----BEGIN PGP SIGNED MESSAGE";
 constexpr std::string_view kSignatureHeader = "-----BEGIN PGP SIGNATURE-----";
+constexpr std::string_view kSignatureFooter = "-----END PGP SIGNATURE-----";
 
 struct Context {
     gpgme_ctx_t ctx = nullptr;
@@ -35,7 +43,37 @@ struct Data {
     }
 };
 
-// A GnuPG home of the check's own, removed with it.
+// Stops whatever GnuPG started in `home` (an agent, when a key file held a secret
+// key) and removes its socket folder, before the home itself goes.
+void stopDaemons(const std::string& home) {
+    std::string gpgconf = "gpgconf";
+    gpgme_engine_info_t info = nullptr;
+    if (gpgme_get_engine_info(&info) == 0)
+        for (; info; info = info->next)
+            if (info->protocol == GPGME_PROTOCOL_GPGCONF && info->file_name)
+                gpgconf = info->file_name;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    for (const char* what : {"--kill", "--remove-socketdir"}) {
+        std::vector<std::string> args{gpgconf, "--homedir", home, what};
+        if (std::string_view(what) == "--kill")
+            args.push_back("all");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, gpgconf.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+// A GnuPG home of the check's own, removed with it and with nothing left running.
 struct TemporaryHome {
     std::string path;
     TemporaryHome() {
@@ -45,10 +83,14 @@ struct TemporaryHome {
             path = pattern;
     }
     ~TemporaryHome() {
+        if (path.empty())
+            return;
+        stopDaemons(path);
         std::error_code ec;
-        if (!path.empty())
-            fs::remove_all(path, ec);
+        fs::remove_all(path, ec);
     }
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
 };
 
 void initialise() {
@@ -92,16 +134,12 @@ std::optional<std::string> detachedSignatureOf(const std::string& listPath) {
     return std::nullopt;
 }
 
-ListSignature cannotCheck(std::string reason) {
-    ListSignature s;
-    s.status = ListSignature::Status::CannotCheck;
-    s.reason = std::move(reason);
-    return s;
-}
-
-// The user's public keys and the trust GnuPG has in them, copied into `home`.
+// The user's public keys and the trust GnuPG has in them, copied into `home`. No
+// home at all is an empty keyring: the user never ran gpg.
 bool copyKeyring(const std::string& from, const std::string& home, std::string& error) {
     struct stat st {};
+    if (::stat(from.c_str(), &st) != 0 && errno == ENOENT)
+        return true;
     if (::stat(from.c_str(), &st) != 0 || ::access(from.c_str(), R_OK | X_OK) != 0) {
         error = "GnuPG home " + from + ": " + std::strerror(errno);
         return false;
@@ -121,9 +159,10 @@ bool copyKeyring(const std::string& from, const std::string& home, std::string& 
     return true;
 }
 
-ListSignature judge(gpgme_ctx_t ctx, gpgme_signature_t sig) {
-    ListSignature s;
+Signature judge(gpgme_ctx_t ctx, gpgme_signature_t sig) {
+    Signature s;
     s.fingerprint = sig->fpr ? sig->fpr : "";
+    s.keyFingerprints = {s.fingerprint};
     s.validity = validityName(sig->validity);
     gpgme_key_t key = nullptr;
     gpgme_set_keylist_mode(ctx, gpgme_get_keylist_mode(ctx) | GPGME_KEYLIST_MODE_VALIDATE);
@@ -134,132 +173,264 @@ ListSignature judge(gpgme_ctx_t ctx, gpgme_signature_t sig) {
         }
         if (key->subkeys && key->subkeys->fpr)
             s.fingerprint = key->subkeys->fpr;
+        s.keyFingerprints.clear();
+        for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next)
+            if (sub->fpr)
+                s.keyFingerprints.push_back(sub->fpr);
         gpgme_key_unref(key);
     }
     switch (gpg_err_code(sig->status)) {
     case GPG_ERR_NO_ERROR:
-        s.status = (sig->summary & GPGME_SIGSUM_KEY_REVOKED)   ? ListSignature::Status::RevokedKey
-                   : (sig->summary & GPGME_SIGSUM_KEY_EXPIRED) ? ListSignature::Status::ExpiredKey
-                                                               : ListSignature::Status::Good;
+        s.status = (sig->summary & GPGME_SIGSUM_KEY_REVOKED)   ? Signature::Status::RevokedKey
+                   : (sig->summary & GPGME_SIGSUM_KEY_EXPIRED) ? Signature::Status::ExpiredKey
+                                                               : Signature::Status::Good;
         break;
-    case GPG_ERR_BAD_SIGNATURE: s.status = ListSignature::Status::Bad; break;
-    case GPG_ERR_NO_PUBKEY: s.status = ListSignature::Status::UnknownKey; break;
+    case GPG_ERR_BAD_SIGNATURE: s.status = Signature::Status::Bad; break;
+    case GPG_ERR_NO_PUBKEY: s.status = Signature::Status::UnknownKey; break;
     case GPG_ERR_KEY_EXPIRED:
-    case GPG_ERR_SIG_EXPIRED: s.status = ListSignature::Status::ExpiredKey; break;
-    case GPG_ERR_CERT_REVOKED: s.status = ListSignature::Status::RevokedKey; break;
+    case GPG_ERR_SIG_EXPIRED: s.status = Signature::Status::ExpiredKey; break;
+    case GPG_ERR_CERT_REVOKED: s.status = Signature::Status::RevokedKey; break;
     default:
-        s.status = ListSignature::Status::CannotCheck;
+        s.status = Signature::Status::CannotCheck;
         s.reason = gpgme_strerror(sig->status);
     }
     return s;
 }
 
-// Of several signatures, a failing one speaks first, then a good one.
-int rank(ListSignature::Status s) {
-    switch (s) {
-    case ListSignature::Status::Bad:
-    case ListSignature::Status::RevokedKey: return 0;
-    case ListSignature::Status::Good: return 1;
-    default: return 2;
+// A context on a fresh home holding the user's keyring and the named key files;
+// `error` says why there is none.
+bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::string>& keyFiles,
+             const std::string& gnupgHome, std::string& error) {
+    if (home.path.empty()) {
+        error = std::string("no folder for the check: ") + std::strerror(errno);
+        return false;
     }
+    if (!copyKeyring(userHome(gnupgHome), home.path, error) && keyFiles.empty())
+        return false;
+    error.clear();
+    gpgme_error_t e = gpgme_new(&c.ctx);
+    if (!e) {
+        gpgme_set_protocol(c.ctx, GPGME_PROTOCOL_OpenPGP);
+        e = gpgme_ctx_set_engine_info(c.ctx, GPGME_PROTOCOL_OpenPGP, nullptr, home.path.c_str());
+    }
+    if (e) {
+        error = gpgme_strerror(e);
+        return false;
+    }
+    gpgme_set_offline(c.ctx, 1);
+    for (const std::string& file : keyFiles) {
+        Data keys;
+        e = gpgme_data_new_from_file(&keys.data, file.c_str(), 1);
+        if (!e)
+            e = gpgme_op_import(c.ctx, keys.data);
+        if (e) {
+            error = file + ": " + gpgme_strerror(e);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string plaintextOf(gpgme_data_t data) {
+    std::string text;
+    char buffer[1 << 14];
+    gpgme_data_seek(data, 0, SEEK_SET);
+    for (ssize_t n; (n = gpgme_data_read(data, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+bool isBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// A line as an armor line must be: exactly `armor`, a carriage return at most after it.
+bool isExactly(std::string_view line, std::string_view armor) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line == armor;
+}
+
+// A line of clearsigned text as far as its signature covers it, and a line break.
+void appendSignedPart(std::string& out, std::string_view line) {
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    out.append(line.substr(0, last == std::string_view::npos ? 0 : last + 1)).append("\n");
 }
 
 } // namespace
 
-std::optional<std::string> clearsignedText(const std::string& text) {
-    std::size_t at = text.find(kClearsignedHeader);
-    if (at == std::string::npos || (at != 0 && text[at - 1] != '\n'))
-        return std::nullopt;
-    // The armor headers ("Hash: SHA256") end at the first empty line.
-    std::size_t start = text.find('\n', at);
-    while (start != std::string::npos) {
-        const std::size_t next = text.find('\n', start + 1);
-        std::string_view line(text.data() + start + 1, (next == std::string::npos ? text.size() : next) - start - 1);
-        start = next;
-        if (line.empty() || line == "\r")
-            break;
-    }
-    if (start == std::string::npos)
-        return std::nullopt;
-    std::string signedText;
-    for (std::size_t pos = start + 1; pos < text.size();) {
-        const std::size_t end = text.find('\n', pos);
-        std::string_view line(text.data() + pos, (end == std::string::npos ? text.size() : end) - pos);
-        if (line.substr(0, kSignatureHeader.size()) == kSignatureHeader)
-            return signedText;
-        if (line.substr(0, 2) == "- ")
-            line.remove_prefix(2);
-        signedText.append(line).append("\n");
-        if (end == std::string::npos)
-            break;
-        pos = end + 1;
-    }
-    return std::nullopt; // no signature followed: nothing was signed
+bool ListSignature::fails() const {
+    return form == Form::Malformed || std::any_of(signatures.begin(), signatures.end(), [](const Signature& s) {
+               return s.status == Signature::Status::Bad || s.status == Signature::Status::RevokedKey;
+           });
 }
 
-ListSignature checkListSignature(const std::string& listPath, const std::string& listText,
-                                 const std::vector<std::string>& keyFiles, const std::string& gnupgHome) {
+bool ListSignature::verified() const {
+    return !fails() && std::any_of(signatures.begin(), signatures.end(),
+                                   [](const Signature& s) { return s.status == Signature::Status::Good; });
+}
+
+bool ListSignature::verifiedBy(const std::vector<std::string>& fingerprints) const {
+    if (!verified())
+        return false;
+    for (const Signature& s : signatures) {
+        if (s.status != Signature::Status::Good)
+            continue;
+        for (const std::string& pinned : fingerprints)
+            for (const std::string& own : s.keyFingerprints)
+                if (normalFingerprint(pinned) && normalFingerprint(pinned) == normalFingerprint(own))
+                    return true;
+    }
+    return false;
+}
+
+std::optional<std::string> normalFingerprint(std::string_view typed) {
+    std::string fpr;
+    for (char c : typed) {
+        if (c == ' ')
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+        fpr += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (fpr.size() != 40 && fpr.size() != 64)
+        return std::nullopt;
+    return fpr;
+}
+
+std::string withoutUnsignedBlanks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        appendSignedPart(out, text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    return out;
+}
+
+ClearsignedSplit splitClearsigned(std::string_view text) {
+    std::vector<std::string_view> lines;
+    bool headerSeen = false;
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        lines.push_back(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        headerSeen = headerSeen || startsWith(lines.back(), kClearsignedLead);
+    }
+    ClearsignedSplit split;
+    if (!headerSeen)
+        return split;
+    split.kind = ClearsignedSplit::Kind::Malformed;
+    std::size_t i = 0;
+    auto next = [&] { return i < lines.size() ? std::optional<std::string_view>(lines[i++]) : std::nullopt; };
+    std::optional<std::string_view> line = next();
+    while (line && isBlank(*line))
+        line = next();
+    if (!line || !isExactly(*line, kClearsignedHeader))
+        return split;
+    // The armor headers ("Hash: SHA256") end at the first blank line; GnuPG judges them.
+    for (line = next(); line && !isBlank(*line); line = next())
+        if (startsWith(*line, "-"))
+            return split;
+    if (!line)
+        return split;
+    // The signed lines: every line that begins with a dash is escaped, but the signature's.
+    std::string signedText;
+    for (line = next(); line && !isExactly(*line, kSignatureHeader); line = next()) {
+        if (startsWith(*line, "- "))
+            line->remove_prefix(2);
+        else if (startsWith(*line, "-"))
+            return split;
+        appendSignedPart(signedText, *line);
+    }
+    if (!line)
+        return split;
+    for (line = next(); line && !isExactly(*line, kSignatureFooter); line = next())
+        if (startsWith(*line, "-"))
+            return split;
+    if (!line)
+        return split;
+    for (line = next(); line; line = next())
+        if (!isBlank(*line))
+            return split;
+    split.kind = ClearsignedSplit::Kind::WellFormed;
+    split.signedText = std::move(signedText);
+    return split;
+}
+
+SignedList checkListSignature(const std::string& listPath, std::string listBytes,
+                              const std::vector<std::string>& keyFiles, const std::string& gnupgHome) {
+    SignedList result;
     const std::optional<std::string> detached = detachedSignatureOf(listPath);
-    const bool clearsigned = clearsignedText(listText).has_value();
-    if (!detached && !clearsigned)
-        return {};
+    ClearsignedSplit split;
+    if (!detached)
+        split = splitClearsigned(listBytes);
+    if (split.kind == ClearsignedSplit::Kind::Malformed) {
+        result.signature.form = ListSignature::Form::Malformed;
+        return result;
+    }
+    if (!detached && split.kind == ClearsignedSplit::Kind::NotClearsigned) {
+        result.text = std::move(listBytes);
+        return result;
+    }
+    ListSignature& signature = result.signature;
+    signature.form = detached ? ListSignature::Form::Detached : ListSignature::Form::Clearsigned;
+    if (detached)
+        signature.signatureFile = *detached;
 
     initialise();
     TemporaryHome home;
-    if (home.path.empty())
-        return cannotCheck(std::string("no folder for the check: ") + std::strerror(errno));
-    std::string error;
-    if (!copyKeyring(userHome(gnupgHome), home.path, error) && keyFiles.empty())
-        return cannotCheck(error);
-
-    Context c;
-    if (gpgme_error_t e = gpgme_new(&c.ctx))
-        return cannotCheck(gpgme_strerror(e));
-    gpgme_set_protocol(c.ctx, GPGME_PROTOCOL_OpenPGP);
-    if (gpgme_error_t e = gpgme_ctx_set_engine_info(c.ctx, GPGME_PROTOCOL_OpenPGP, nullptr, home.path.c_str()))
-        return cannotCheck(gpgme_strerror(e));
-    gpgme_set_offline(c.ctx, 1);
-    for (const std::string& file : keyFiles) {
-        Data keys;
-        if (gpgme_error_t e = gpgme_data_new_from_file(&keys.data, file.c_str(), 1))
-            return cannotCheck(file + ": " + gpgme_strerror(e));
-        if (gpgme_error_t e = gpgme_op_import(c.ctx, keys.data))
-            return cannotCheck(file + ": " + gpgme_strerror(e));
+    Context c; // released before the home goes
+    if (!prepare(c, home, keyFiles, gnupgHome, signature.reason)) {
+        if (detached)
+            result.text = std::move(listBytes); // read as a list whose signature was not checked
+        return result;
     }
-
-    Data signature, text, plain;
+    Data input, text, plain;
     gpgme_error_t e = 0;
     if (detached) {
-        e = gpgme_data_new_from_file(&signature.data, detached->c_str(), 1);
+        e = gpgme_data_new_from_file(&input.data, detached->c_str(), 1);
         if (!e)
-            e = gpgme_data_new_from_mem(&text.data, listText.data(), listText.size(), 0);
+            e = gpgme_data_new_from_mem(&text.data, listBytes.data(), listBytes.size(), 0);
         if (!e)
-            e = gpgme_op_verify(c.ctx, signature.data, text.data, nullptr);
+            e = gpgme_op_verify(c.ctx, input.data, text.data, nullptr);
     } else {
-        e = gpgme_data_new_from_mem(&signature.data, listText.data(), listText.size(), 0);
+        e = gpgme_data_new_from_mem(&input.data, listBytes.data(), listBytes.size(), 0);
         if (!e)
             e = gpgme_data_new(&plain.data);
         if (!e)
-            e = gpgme_op_verify(c.ctx, signature.data, nullptr, plain.data);
+            e = gpgme_op_verify(c.ctx, input.data, nullptr, plain.data);
     }
-    ListSignature result;
-    gpgme_verify_result_t verified = e ? nullptr : gpgme_op_verify_result(c.ctx);
-    if (gpg_err_code(e) == GPG_ERR_NO_DATA || gpg_err_code(e) == GPG_ERR_BAD_DATA ||
-        (!e && (!verified || !verified->signatures))) {
-        result.status = ListSignature::Status::Bad;
-        result.reason = "not an OpenPGP signature";
-    } else if (e) {
-        result = cannotCheck(gpgme_strerror(e));
-    } else {
-        result = judge(c.ctx, verified->signatures);
-        for (gpgme_signature_t sig = verified->signatures->next; sig; sig = sig->next) {
-            ListSignature other = judge(c.ctx, sig);
-            if (rank(other.status) < rank(result.status))
-                result = other;
+    const gpgme_verify_result_t verified = e ? nullptr : gpgme_op_verify_result(c.ctx);
+    const bool noSignature = gpg_err_code(e) == GPG_ERR_NO_DATA || gpg_err_code(e) == GPG_ERR_BAD_DATA ||
+                             (!e && (!verified || !verified->signatures));
+    if (e && !noSignature) {
+        signature.reason = gpgme_strerror(e);
+        if (detached)
+            result.text = std::move(listBytes);
+        return result;
+    }
+    if (detached) {
+        if (noSignature) {
+            signature.signatures.push_back({Signature::Status::Bad, {}, {}, {}, {}, "not an OpenPGP signature"});
+        } else {
+            for (gpgme_signature_t sig = verified->signatures; sig; sig = sig->next)
+                signature.signatures.push_back(judge(c.ctx, sig));
         }
+        result.text = std::move(listBytes); // exactly the bytes verified
+        return result;
     }
-    if (detached)
-        result.signatureFile = *detached;
+    // Of a clearsigned list, what GnuPG returns as signed must be the one block's
+    // text; anything else (GnuPG stopping at a second block, say) refuses the list.
+    std::string signedText = noSignature ? std::string() : withoutUnsignedBlanks(plaintextOf(plain.data));
+    if (noSignature || signedText != split.signedText) {
+        signature.form = ListSignature::Form::Malformed;
+        return result;
+    }
+    for (gpgme_signature_t sig = verified->signatures; sig; sig = sig->next)
+        signature.signatures.push_back(judge(c.ctx, sig));
+    result.text = std::move(signedText);
     return result;
 }
 

@@ -3,34 +3,80 @@
 // it (LIST.gpg, .sig, .sign, .asc) or the list itself clearsigned, checked against
 // the user's keyring and any key files named, through GPGME. The user's GnuPG home
 // is only read: the check runs in a home of its own, made and removed for it.
+//
+// The check also gives the text that may be read as the list: for a detached
+// signature the very bytes it verified, for a clearsigned list only the plaintext
+// GPGME returns from its verification, never the file's own text.
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace jiaoyan {
 
-struct ListSignature {
-    enum class Status { Unsigned, Good, Bad, UnknownKey, ExpiredKey, RevokedKey, CannotCheck };
-    Status status = Status::Unsigned;
-    std::string signatureFile; // the detached signature used; empty when clearsigned or unsigned
-    std::string signer;        // the key's first user ID
-    std::string fingerprint;   // the primary key's fingerprint, or the key ID of an unknown key
-    std::string validity;      // as GnuPG judges the key: unknown, undefined, never, marginal, full, ultimate
-    std::string reason;        // why it could not be checked, or what is wrong with the signature
-
-    // A bad signature or a revoked key fails the list whatever its files say.
-    bool fails() const { return status == Status::Bad || status == Status::RevokedKey; }
-    // Verified by a signature: a good one from a key that is neither expired nor revoked.
-    bool verified() const { return status == Status::Good; }
+// One signature of a list.
+struct Signature {
+    enum class Status { Good, Bad, UnknownKey, ExpiredKey, RevokedKey, CannotCheck };
+    Status status = Status::CannotCheck;
+    std::string signer;      // the key's first user ID
+    std::string fingerprint; // the primary key's fingerprint, or the fingerprint of an unknown key
+    std::vector<std::string> keyFingerprints; // the primary key's and every subkey's
+    std::string validity;    // as GnuPG judges the key: unknown, undefined, never, marginal, full, ultimate
+    std::string reason;      // why it could not be checked, or what is wrong with it
 };
 
-// The text of a clearsigned list between its header and its signature, dash-escapes
-// undone; nothing when the text is not clearsigned.
-std::optional<std::string> clearsignedText(const std::string& text);
+struct ListSignature {
+    enum class Form {
+        Unsigned,
+        Detached,
+        Clearsigned,
+        // Signed-looking text that is not exactly one clearsigned block (lines outside
+        // it, several blocks, a header with more on its line): refused as a list.
+        Malformed,
+    };
+    Form form = Form::Unsigned;
+    std::vector<Signature> signatures; // every signature, in the order the list carries them
+    std::string signatureFile;         // the detached signature used
+    std::string reason;                // why the signatures could not be checked at all
 
-// `gnupgHome`: empty for GNUPGHOME or ~/.gnupg. `keyFiles`: further public keys,
-// for this check only.
-ListSignature checkListSignature(const std::string& listPath, const std::string& listText,
-                                 const std::vector<std::string>& keyFiles, const std::string& gnupgHome = {});
+    bool isSigned() const { return form == Form::Detached || form == Form::Clearsigned; }
+    // A refused list, a bad signature or a revoked key fails the list whatever its files say.
+    bool fails() const;
+    // At least one good signature (from a key neither expired nor revoked) and none that fails.
+    bool verified() const;
+    // Verified, with a good signature by one of these keys (primary or subkey
+    // fingerprints; case and spaces do not matter).
+    bool verifiedBy(const std::vector<std::string>& fingerprints) const;
+};
+
+struct SignedList {
+    ListSignature signature;
+    // What may be read as the list's entries; nothing when the list is refused or a
+    // clearsigned list could not be checked.
+    std::optional<std::string> text;
+};
+
+// `listBytes`: the list as read, once. `gnupgHome`: empty for GNUPGHOME or ~/.gnupg.
+// `keyFiles`: further public keys, for this check only.
+SignedList checkListSignature(const std::string& listPath, std::string listBytes,
+                              const std::vector<std::string>& keyFiles, const std::string& gnupgHome = {});
+
+// How a list's text is signed, by its lines alone. A clearsigned list is exactly
+// one block: blank lines at most around it, its header line exactly the header.
+struct ClearsignedSplit {
+    enum class Kind { NotClearsigned, WellFormed, Malformed };
+    Kind kind = Kind::NotClearsigned;
+    // Of a well-formed block: its signed lines, dash-escapes undone, each without
+    // the blanks at its end (the signature does not cover them) and ended by "\n".
+    std::string signedText;
+};
+ClearsignedSplit splitClearsigned(std::string_view text);
+
+// A clearsigned text's lines without what their signature does not cover: the
+// spaces, tabs and carriage returns at their ends. Every line ends in "\n".
+std::string withoutUnsignedBlanks(std::string_view text);
+
+// A fingerprint as typed ("ABCD 1234 ..."): upper case, spaces dropped; nothing
+// when it is not a whole fingerprint (40 or 64 hexadecimal digits).
+std::optional<std::string> normalFingerprint(std::string_view typed);
 
 } // namespace jiaoyan

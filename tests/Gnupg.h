@@ -21,7 +21,7 @@ public:
         ::chmod(expired.path().c_str(), 0700);
         gpg(expired, "--faked-system-time 20200101T000000 --quick-gen-key 'Expired <expired@example.invalid>' "
                      "ed25519 sign 1d");
-        for (const TempDir* home : {&stranger, &revoked, &expired})
+        for (const TempDir* home : {&user, &stranger, &revoked, &expired})
             gpg(*home, "--armor --output " + home->path() + "/public.asc --export");
         // The user knows the revoked and the expired key; the stranger's key only comes with --keyring.
         gpg(user, "--import " + revoked.path() + "/public.asc " + expired.path() + "/public.asc");

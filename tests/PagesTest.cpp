@@ -468,9 +468,52 @@ TEST_F(ListPage, SignaturesSaidFirst) {
     EXPECT_TRUE(resultText().startsWith(QString::fromUtf8("清单的签名密钥不在钥匙环中（")));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中的文件全部校验成功!")) << "unknown is said, not failed";
 
+    // No GnuPG home: an empty keyring, the key one the user does not have.
     qputenv("GNUPGHOME", QByteArray::fromStdString(dir / "no-home"));
+    std::filesystem::remove(sums + ".asc");
+    keys.sign(keys.user, sums, "detach", sums + ".sig");
     click(kListVerifyButton);
-    EXPECT_TRUE(resultText().startsWith(QString::fromUtf8("无法检查清单的签名：GnuPG home"))) << resultText().toStdString();
+    EXPECT_TRUE(resultText().startsWith(QString::fromUtf8("清单的签名密钥不在钥匙环中（" + keys.fingerprintOf(keys.user) + "）：")))
+        << resultText().toStdString();
+    qunsetenv("GNUPGHOME");
+}
+
+// Of a clearsigned list only what the signature covers is read: the forger's
+// lines around a genuine signed text refuse the list; blanks the signature does
+// not cover are no part of a name.
+TEST_F(ListPage, OnlyWhatTheSignatureCoversIsRead) {
+    Gnupg keys;
+    qputenv("GNUPGHOME", QByteArray::fromStdString(keys.user.path()));
+    dir.write("evil.iso", "evil");
+    const std::string announcement = dir.write("announcement", "Release 1.0 is out.\n");
+    keys.sign(keys.user, announcement, "clear", announcement + ".asc");
+    std::ifstream in(announcement + ".asc", std::ios::binary);
+    const std::string forged =
+        dir.write("SHA256SUMS", "-----BEGIN PGP SIGNED MESSAGE-----x\n\n"
+                                "b5c1fb2efc6d6b4674c2fdcc48ce01b43a3b7c03763c0c3355de0099ee0f8c73  evil.iso\n" +
+                                    std::string((std::istreambuf_iterator<char>(in)), {}));
+    drop(kListFrame, {forged});
+    EXPECT_EQ(resultText(), shown("清单不是格式完好的签名清单：签名之外另有内容，不予校验!\r\n"
+                                  "共 0 个文件：成功 0 个，失败 0 个，无法读取 0 个\r\n"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单不是格式完好的签名清单! 清单可能被篡改过!"));
+
+    dir.write("a", "abc");
+    dir.write("good.iso", "abc");
+    const std::string sums = dir.write("SUMS", abc256 + "  a\n" + abc256 + "  good.iso\n");
+    keys.sign(keys.user, sums, "clear", sums + ".asc");
+    dir.write("good.iso", "evil");
+    std::string text;
+    {
+        std::ifstream signedIn(sums + ".asc", std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(signedIn), {});
+    }
+    text.replace(text.find("good.iso\n"), 9, "good.iso \t\n");
+    const std::string blanks = dir.write("SUMS.asc", text);
+    drop(kListFrame, {blanks});
+    EXPECT_EQ(resultText(), shown("签名有效：由 Tester <tester@example.invalid>，密钥指纹 " + keys.fingerprintOf(keys.user) +
+                                  " 签名（GnuPG 认定此密钥的有效性：绝对）\r\n成功  a\r\n失败  good.iso\r\n"
+                                  "共 2 个文件：成功 1 个，失败 1 个，无法读取 0 个\r\n"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中有文件校验失败或无法读取! 谨防假冒文件!"));
     qunsetenv("GNUPGHOME");
 }
 

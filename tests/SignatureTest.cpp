@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sys/wait.h>
 
 namespace {
@@ -16,16 +17,17 @@ struct Ran {
     std::string out, err;
 };
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 Ran verify(const std::string& gnupgHome, const std::string& args) {
     TempDir io;
     const std::string command = "GNUPGHOME='" + gnupgHome + "' " + std::string(JIAOYAN_CLI) + " verify " + args +
                                 " >" + (io / "out") + " 2>" + (io / "err");
     const int status = std::system(command.c_str());
-    auto read = [](const std::string& path) {
-        std::ifstream in(path);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(io / "out"), read(io / "err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(io / "out"), readFile(io / "err")};
 }
 
 // Every file of a folder with its bytes and modification time.
@@ -106,13 +108,81 @@ TEST_F(SignedLists, WhatEachSignatureSays) {
 
 TEST_F(SignedLists, ClearsignedListsAreReadFromTheirSignedTextOnly) {
     const std::string clear = dir / "CHECKSUM";
-    keys->sign(keys->user, list, "clear", clear);
-    // A line after the signature is not signed: it must not be read (it would fail).
-    { std::ofstream(clear, std::ios::app) << std::string(64, '0') << "  a\n"; }
+    // Blank lines, blanks at line ends and dashes to escape: what gpg returns is the block's text.
+    const std::string spaced = dir.write("SPACED", "# release lists\n\n\t\n-- by hand --\n"
+                                                   "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a  \n\n");
+    keys->sign(keys->user, spaced, "clear", clear);
     Ran r = verify(keys->user.path(), clear);
     EXPECT_NE(line(r).find(": good signature by Tester"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "a: OK\n");
     EXPECT_EQ(r.code, 0);
+    // A line after the signature is not signed: the list is refused (its entry would fail).
+    { std::ofstream(clear, std::ios::app) << std::string(64, '0') << "  a\n"; }
+    Ran after = verify(keys->user.path(), clear);
+    EXPECT_EQ(after.err, "jiaoyan-cli: " + clear + ": not a well-formed signed list\n");
+    EXPECT_EQ(after.out, "");
+    EXPECT_EQ(after.code, 1);
+}
+
+// What an attacker makes of a publisher's genuine clearsigned text: entries of their
+// own around it, or signed-looking text that is no signed list. None of it is read.
+TEST_F(SignedLists, AnythingOutsideTheOneSignedBlockRefusesTheList) {
+    const std::string user = keys->user.path();
+    dir.write("evil.iso", "evil");
+    const std::string evil = "b5c1fb2efc6d6b4674c2fdcc48ce01b43a3b7c03763c0c3355de0099ee0f8c73  evil.iso\n";
+    const std::string announcement = dir.write("announcement", "Release 1.0 is out.\n");
+    keys->sign(keys->user, announcement, "clear", announcement + ".asc");
+    keys->sign(keys->user, list, "clear", list + ".asc");
+    const std::string signedAnnouncement = readFile(announcement + ".asc");
+    const std::string signedList = readFile(list + ".asc");
+    const std::string header = "-----BEGIN PGP SIGNED MESSAGE-----";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a header with more after its dashes, then the forger's lines", header + "x\n\n" + evil + signedAnnouncement},
+        {"the forger's lines before the header", evil + "\n" + signedAnnouncement},
+        {"the forger's lines after the signature", signedAnnouncement + evil},
+        {"two signed blocks", signedList + signedAnnouncement},
+        {"the header with a blank after it", header + " " + signedList.substr(header.size())},
+        {"the header with a tab after it", header + "\t" + signedList.substr(header.size())},
+    };
+    for (const auto& c : cases) {
+        const std::string forged = dir.write("FORGED", c.text);
+        for (const std::string options : {"", "--require-signature "}) {
+            Ran r = verify(user, options + forged);
+            EXPECT_EQ(r.err, "jiaoyan-cli: " + forged + ": not a well-formed signed list\n") << c.what;
+            EXPECT_EQ(r.out, "") << c.what << ": no entry of it is checked";
+            EXPECT_EQ(r.code, 1) << c.what;
+        }
+    }
+    // Blank lines around the one block, and CRLF line breaks, are still a signed list.
+    const std::string crlf = std::regex_replace(signedList, std::regex("\n"), "\r\n");
+    for (const std::string& text : {"\n \n" + signedList + "\n\t\n", crlf, "\r\n" + crlf + "\r\n"}) {
+        const std::string wellFormed = dir.write("CHECKSUMS", text);
+        Ran r = verify(user, "--require-signature " + wellFormed);
+        EXPECT_NE(line(r).find(": good signature by Tester"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "a: OK\n");
+        EXPECT_EQ(r.code, 0);
+    }
+}
+
+// Clearsigning ignores the blanks at the end of a line: they are no part of a name.
+TEST_F(SignedLists, UnsignedTrailingBlanksAreNoPartOfAName) {
+    dir.write("good.iso", "abc");
+    const std::string sums = dir.write("SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a\n"
+                                               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  good.iso\n");
+    keys->sign(keys->user, sums, "clear", sums + ".asc");
+    dir.write("good.iso", "evil"); // the download swapped
+    const std::string signedList = readFile(sums + ".asc");
+    for (const char* blanks : {" ", "\t", " \t ", " \r"}) {
+        const std::string changed =
+            dir.write("SUMS.asc", std::regex_replace(signedList, std::regex("good\\.iso\n"), "good.iso" + std::string(blanks) + "\n"));
+        Ran r = verify(keys->user.path(), "--require-signature --ignore-missing " + changed);
+        EXPECT_NE(line(r).find(": good signature by Tester"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "a: OK\ngood.iso: FAILED\n");
+        EXPECT_EQ(r.code, 1);
+    }
 }
 
 TEST_F(SignedLists, KeysNotInTheKeyringExpiredAndRevoked) {
@@ -152,22 +222,77 @@ TEST_F(SignedLists, KeysNotInTheKeyringExpiredAndRevoked) {
     EXPECT_EQ(revoked.code, 1);
 }
 
-TEST_F(SignedLists, NoGnupgHomeIsCannotCheckNeverAHang) {
+// A user who never ran gpg has an empty keyring: the signer's key is one they do not
+// have, with its fingerprint so that they can fetch it. An empty home is the same.
+TEST_F(SignedLists, NoGnupgHomeIsAnEmptyKeyring) {
     keys->sign(keys->user, list, "detach", list + ".gpg");
-    Ran r = verify(dir / "no-such-home", "--require-signature " + list);
-    EXPECT_NE(line(r).find(": cannot check the signature: GnuPG home"), std::string::npos) << r.err;
-    EXPECT_EQ(r.code, 1);
+    const std::string unknown = "jiaoyan-cli: " + list + ": signed by a key not in the keyring: " +
+                                keys->fingerprintOf(keys->user);
+    for (const std::string& home : {dir / "no-such-home", dir / "empty-home"}) {
+        if (home == dir / "empty-home")
+            std::filesystem::create_directory(home);
+        Ran r = verify(home, "--require-signature " + list);
+        EXPECT_EQ(line(r), unknown) << home;
+        EXPECT_EQ(r.out, "a: OK\n");
+        EXPECT_EQ(r.code, 1);
+        Ran plain = verify(home, list);
+        EXPECT_EQ(line(plain), unknown);
+        EXPECT_EQ(plain.code, 0);
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "no-such-home")) << "no home is made where there was none";
-    EXPECT_EQ(verify(dir / "no-such-home", list).code, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "empty-home"));
+    // The key named for this run still serves.
+    Ran named = verify(dir / "no-such-home", "--require-signature --keyring " + keys->user.path() + "/public.asc " + list);
+    EXPECT_NE(line(named).find(": good signature by Tester"), std::string::npos) << named.err;
+    EXPECT_EQ(named.code, 0);
 }
 
-TEST(ClearsignedText, SignedPartOnly) {
-    EXPECT_EQ(jiaoyan::clearsignedText("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nline one\n- -dashed\n"
-                                       "-----BEGIN PGP SIGNATURE-----\nxyz\n-----END PGP SIGNATURE-----\nafter\n"),
-              "line one\n-dashed\n");
-    EXPECT_EQ(jiaoyan::clearsignedText("abc  name\n"), std::nullopt);
-    EXPECT_EQ(jiaoyan::clearsignedText("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nno signature\n"),
-              std::nullopt);
+// The lines of a clearsigned list alone: what is one block, what is refused, what is
+// no clearsigned list at all.
+TEST(ClearsignedSplit, OneBlockAndNothingAroundIt) {
+    using Kind = jiaoyan::ClearsignedSplit::Kind;
+    const std::string header = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n";
+    const std::string signature = "-----BEGIN PGP SIGNATURE-----\n\nxyz\n=abc\n-----END PGP SIGNATURE-----\n";
+    const std::string block = header + "line one \t\n- -dashed\n- From me\n\n" + signature;
+    const struct {
+        const char* what;
+        std::string text;
+        Kind kind;
+    } cases[] = {
+        {"one block", block, Kind::WellFormed},
+        {"blank lines around it", "\n \t\r\n" + block + "\n\r\n", Kind::WellFormed},
+        {"CRLF", std::regex_replace(block, std::regex("\n"), "\r\n"), Kind::WellFormed},
+        {"no newline after the end", block.substr(0, block.size() - 1), Kind::WellFormed},
+        {"a plain list", "abc  name\n", Kind::NotClearsigned},
+        {"the header inside a line", "x-----BEGIN PGP SIGNED MESSAGE-----\n", Kind::NotClearsigned},
+        {"nothing", "", Kind::NotClearsigned},
+        {"no signature", header + "no signature\n", Kind::Malformed},
+        {"no end of the signature", header + "text\n-----BEGIN PGP SIGNATURE-----\nxyz\n", Kind::Malformed},
+        {"no blank after the armor headers", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n", Kind::Malformed},
+        {"a line before the header", "abc  evil\n" + block, Kind::Malformed},
+        {"a line after the signature", block + "abc  evil\n", Kind::Malformed},
+        {"two blocks", block + block, Kind::Malformed},
+        {"more after the header's dashes", "-----BEGIN PGP SIGNED MESSAGE-----x\n" + block.substr(35), Kind::Malformed},
+        {"a header cut short", "-----BEGIN PGP SIGNED MESSAGE\n" + block.substr(35), Kind::Malformed},
+        {"a blank after the header", "-----BEGIN PGP SIGNED MESSAGE----- \n" + block.substr(35), Kind::Malformed},
+        {"a dash line in the armor headers", "-----BEGIN PGP SIGNED MESSAGE-----\n-x\n\ntext\n" + signature,
+         Kind::Malformed},
+        {"an unescaped dash line in the text", header + "-----BEGIN PGP SIGNED MESSAGE-----\n" + signature,
+         Kind::Malformed},
+        {"a signature line with more on it", header + "text\n-----BEGIN PGP SIGNATURE-----x\n" + signature,
+         Kind::Malformed},
+        {"a dash line in the signature", header + "text\n-----BEGIN PGP SIGNATURE-----\n-x\n" + signature,
+         Kind::Malformed},
+    };
+    for (const auto& c : cases) {
+        const jiaoyan::ClearsignedSplit split = jiaoyan::splitClearsigned(c.text);
+        EXPECT_EQ(split.kind, c.kind) << c.what;
+        if (split.kind == Kind::WellFormed)
+            EXPECT_EQ(split.signedText, "line one\n-dashed\nFrom me\n\n") << c.what;
+        else
+            EXPECT_EQ(split.signedText, "") << c.what;
+    }
+    EXPECT_EQ(jiaoyan::withoutUnsignedBlanks("a \t\r\nb\r\r\n\nc "), "a\nb\n\nc\n");
 }
 
 } // namespace

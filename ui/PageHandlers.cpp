@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "MessageSink.h"
 #include "ChecksumList.h"
+#include "SignatureLines.h"
 #include "FolderFiles.h"
 #include "PastedValue.h"
 #include "UriList.h"
@@ -57,29 +58,6 @@ std::vector<std::string> reportsOf(const std::vector<std::string>& paths, Digest
 // The checksum-list page's texts.
 constexpr std::size_t kMostListLines = 10000;
 
-std::string signatureLine(const ListSignature& s) {
-    const std::string key = (s.signer.empty() ? std::string() : s.signer + "，") + "密钥指纹 " + s.fingerprint;
-    switch (s.status) {
-    case ListSignature::Status::Unsigned: return "清单没有签名：无法确认清单本身是否真实";
-    case ListSignature::Status::Good: {
-        static const std::pair<const char*, const char*> words[] = {
-            {"ultimate", "绝对"}, {"full", "完全"}, {"marginal", "勉强"}, {"never", "从不"}, {"undefined", "未定"}};
-        std::string validity = "未知";
-        for (const auto& [name, word] : words)
-            if (s.validity == name)
-                validity = word;
-        return "签名有效：由 " + key + " 签名（GnuPG 认定此密钥的有效性：" + validity + "）";
-    }
-    case ListSignature::Status::Bad: return "签名无效：清单可能被篡改过!";
-    case ListSignature::Status::UnknownKey:
-        return "清单的签名密钥不在钥匙环中（" + s.fingerprint + "）：无法确认清单本身是否真实";
-    case ListSignature::Status::ExpiredKey: return "清单由已过期的密钥签名：" + key;
-    case ListSignature::Status::RevokedKey: return "清单由已吊销的密钥签名：" + key + "，清单不可信!";
-    case ListSignature::Status::CannotCheck: return "无法检查清单的签名：" + s.reason;
-    }
-    return {};
-}
-
 std::string listReport(const ListsOutcome& outcome) {
     std::string text;
     std::size_t lines = 0, unlisted = 0;
@@ -90,7 +68,8 @@ std::string listReport(const ListsOutcome& outcome) {
             text += "无法读取清单  " + list.path + "：" + list.error + "\r\n";
             continue;
         }
-        text += signatureLine(list.signature) + "\r\n";
+        for (const std::string& line : signatureLinesChinese(list.signature))
+            text += line + "\r\n";
         if (list.malformed)
             text += "清单中有 " + std::to_string(list.malformed) + " 行不是校验行，已略过\r\n";
         for (const CheckedList::Entry& e : list.entries) {
@@ -117,6 +96,10 @@ std::string listReport(const ListsOutcome& outcome) {
 const char* listVerdict(const ListsOutcome& outcome) {
     if (outcome.cancelled)
         return "校验已取消! 已校验的文件见结果框。";
+    if (std::any_of(outcome.lists.begin(), outcome.lists.end(), [](const CheckedList& l) {
+            return l.signature.form == ListSignature::Form::Malformed;
+        }))
+        return "清单不是格式完好的签名清单! 清单可能被篡改过!";
     if (std::any_of(outcome.lists.begin(), outcome.lists.end(),
                     [](const CheckedList& l) { return l.signature.fails(); }))
         return "清单的签名无效或签名密钥已吊销! 清单可能被篡改过!";

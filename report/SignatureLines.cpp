@@ -1,0 +1,134 @@
+#include "SignatureLines.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace jiaoyan {
+namespace {
+
+// A voice's words. "{key}" is the signing key as `keyOfSigner` or `keyAlone` give
+// it; "{why}" is `why` when there is a reason to give, else nothing.
+struct Voice {
+    const char* notSigned;
+    const char* malformed;
+    const char* cannotCheck;
+    const char* good;
+    const char* bad;
+    const char* unknownKey;
+    const char* expiredKey;
+    const char* revokedKey;
+    const char* keyOfSigner;
+    const char* keyAlone;
+    const char* why;
+    std::array<std::pair<const char*, const char*>, 6> validities; // as GnuPG says it -> as the voice does
+};
+
+constexpr Voice kEnglish{
+    "not signed",
+    "not a well-formed signed list",
+    "cannot check the signature: {reason}",
+    "good signature by {key} (validity: {validity})",
+    "BAD signature{why}: the list may have been tampered with",
+    "signed by a key not in the keyring: {fpr}",
+    "signed by an expired key: {key}",
+    "signed by a REVOKED key: {key}",
+    "{signer}, key {fpr}",
+    "{fpr}",
+    " ({reason})",
+    {{{"ultimate", "ultimate"},
+      {"full", "full"},
+      {"marginal", "marginal"},
+      {"never", "never"},
+      {"undefined", "undefined"},
+      {"unknown", "unknown"}}},
+};
+
+constexpr Voice kChinese{
+    "清单没有签名：无法确认清单本身是否真实",
+    "清单不是格式完好的签名清单：签名之外另有内容，不予校验!",
+    "无法检查清单的签名：{reason}",
+    "签名有效：由 {key} 签名（GnuPG 认定此密钥的有效性：{validity}）",
+    "签名无效：清单可能被篡改过!",
+    "清单的签名密钥不在钥匙环中（{fpr}）：无法确认清单本身是否真实",
+    "清单由已过期的密钥签名：{key}",
+    "清单由已吊销的密钥签名：{key}，清单不可信!",
+    "{signer}，密钥指纹 {fpr}",
+    "密钥指纹 {fpr}",
+    "",
+    {{{"ultimate", "绝对"},
+      {"full", "完全"},
+      {"marginal", "勉强"},
+      {"never", "从不"},
+      {"undefined", "未定"},
+      {"unknown", "未知"}}},
+};
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// `words` with each "{name}" of `fields` put in, in one pass: what is put in is not read again.
+std::string fill(std::string_view words, const Fields& fields) {
+    std::string out;
+    for (std::size_t at = 0; at < words.size();) {
+        const std::size_t open = words.find('{', at);
+        const std::size_t close = open == std::string_view::npos ? open : words.find('}', open);
+        if (close == std::string_view::npos) {
+            out.append(words.substr(at));
+            break;
+        }
+        out.append(words.substr(at, open - at));
+        const std::string_view name = words.substr(open + 1, close - open - 1);
+        const auto field = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
+        out.append(field != fields.end() ? field->second : std::string(words.substr(open, close - open + 1)));
+        at = close + 1;
+    }
+    return out;
+}
+
+const char* wordsFor(const Voice& voice, Signature::Status status) {
+    switch (status) {
+    case Signature::Status::Good: return voice.good;
+    case Signature::Status::Bad: return voice.bad;
+    case Signature::Status::UnknownKey: return voice.unknownKey;
+    case Signature::Status::ExpiredKey: return voice.expiredKey;
+    case Signature::Status::RevokedKey: return voice.revokedKey;
+    case Signature::Status::CannotCheck: break;
+    }
+    return voice.cannotCheck;
+}
+
+std::string lineOf(const Voice& voice, const Signature& s) {
+    std::string validity = voice.validities.back().second;
+    for (const auto& [gnupg, said] : voice.validities)
+        if (s.validity == gnupg)
+            validity = said;
+    const Fields names{{"signer", s.signer}, {"fpr", s.fingerprint}};
+    const std::string key = fill(s.signer.empty() ? voice.keyAlone : voice.keyOfSigner, names);
+    const std::string why = s.reason.empty() ? std::string() : fill(voice.why, {{"reason", s.reason}});
+    return fill(wordsFor(voice, s.status),
+                {{"validity", validity}, {"fpr", s.fingerprint}, {"why", why}, {"key", key}, {"reason", s.reason}});
+}
+
+std::vector<std::string> linesIn(const Voice& voice, const ListSignature& signature) {
+    if (signature.form == ListSignature::Form::Malformed)
+        return {voice.malformed};
+    if (signature.form == ListSignature::Form::Unsigned)
+        return {voice.notSigned};
+    if (signature.signatures.empty())
+        return {fill(voice.cannotCheck, {{"reason", signature.reason}})};
+    std::vector<std::string> lines;
+    for (const Signature& s : signature.signatures)
+        lines.push_back(lineOf(voice, s));
+    return lines;
+}
+
+} // namespace
+
+std::vector<std::string> signatureLines(const ListSignature& signature) { return linesIn(kEnglish, signature); }
+
+std::vector<std::string> signatureLinesChinese(const ListSignature& signature) {
+    return linesIn(kChinese, signature);
+}
+
+} // namespace jiaoyan

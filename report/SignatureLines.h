@@ -1,0 +1,15 @@
+#pragma once
+// What a list's signature check says, a line for each signature (or one for a list
+// that is unsigned, refused or could not be checked): in English for the terminal,
+// in Chinese for the window. One wording table per voice, one way of filling it.
+#include "ListSignature.h"
+
+#include <string>
+#include <vector>
+
+namespace jiaoyan {
+
+std::vector<std::string> signatureLines(const ListSignature& signature);
+std::vector<std::string> signatureLinesChinese(const ListSignature& signature);
+
+} // namespace jiaoyan
