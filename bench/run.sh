@@ -58,6 +58,25 @@ done
 (cd "$lists" && sha256sum part*.bin > SHA256SUMS && cat part*.bin > /dev/null)
 hyperfine --warmup 1 --runs 5 "$cli verify $lists/SHA256SUMS" "cd $lists && sha256sum -c SHA256SUMS"
 
+echo "== verify of the system's package lists (MD5, names from /), beside md5sum -c, from /"
+absCli="$PWD/$cli"
+if ls /var/lib/dpkg/info/*.md5sums > /dev/null 2>&1; then
+  (cd / && md5sum -c /var/lib/dpkg/info/*.md5sums > /dev/null 2>&1 || true) # into the page cache
+  hyperfine --warmup 1 --runs 5 -i \
+    "cd / && $absCli verify /var/lib/dpkg/info/*.md5sums" \
+    "cd / && md5sum -c /var/lib/dpkg/info/*.md5sums"
+fi
+
+echo "== Peak memory of verify on a list of 500,000 entries, beside sha256sum -c on the same list"
+many="$work/jiaoyan-bench-many"
+mkdir -p "$many"
+if [ ! -f "$many/SHA256SUMS" ] || [ "$(wc -l < "$many/SHA256SUMS")" -ne 500000 ]; then
+  for i in $(seq -w 0 999); do printf '%s' "$i" > "$many/f$i"; done
+  (cd "$many" && sha256sum f* > one && for r in $(seq 500); do cat one; done > SHA256SUMS && rm one)
+fi
+(cd "$many" && /usr/bin/time -v "$absCli" verify SHA256SUMS 2>&1 >/dev/null | grep -E "Maximum resident|Elapsed")
+(cd "$many" && /usr/bin/time -v sha256sum -c SHA256SUMS 2>&1 >/dev/null | grep -E "Maximum resident|Elapsed")
+
 echo "== Peak memory on a 4 GiB sparse file"
 sparse="$work/jiaoyan-bench-4g-sparse.img"
 truncate -s 4G "$sparse"

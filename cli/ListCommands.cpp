@@ -55,72 +55,111 @@ NameLookup namesOf(const std::string& list) {
     return {ownFolder ? listFolder(list) : std::string(), true, true};
 }
 
-// One list: true when every entry was read and matched.
-bool verifyList(const std::string& list, const VerifyOptions& options, ListLineReader& reader) {
-    const std::string shownList = quotedName(list == "-" ? "standard input" : list);
-    std::string error;
-    std::optional<std::string> text = readListFile(list, false, error);
-    if (!text) {
-        complain(shownList + ": " + error);
+// What was found in one list.
+struct Counts {
+    std::size_t entries = 0, matched = 0, mismatched = 0, unreadable = 0, malformed = 0;
+};
+
+std::string shownListName(const std::string& list) { return quotedName(list == "-" ? "standard input" : list); }
+
+// The start of a list: why it cannot be read, or the line on its signature.
+void startList(const ListSequence::List& list, const VerifyOptions& options) {
+    const ListSignature& signature = list.opened.signature;
+    if (!list.opened.error.empty())
+        complain(shownListName(list.path) + ": " + list.opened.error);
+    else if (!options.status || signature.fails())
+        for (const std::string& line : signatureLines(signature))
+            complain(shownListName(list.path) + ": " + line);
+}
+
+void answerEntry(const ListItem& item, const EntryResult& result, const VerifyOptions& options, Counts& counts) {
+    const ListEntry& entry = item.entry;
+    ++counts.entries;
+    switch (result.status) {
+    case EntryResult::Status::Unreadable:
+        if (options.ignoreMissing && result.missing)
+            break;
+        ++counts.unreadable;
+        complain(quotedName(entry.name) + ": " + result.reason); // said even with --status
+        if (!options.status)
+            out(shownName(entry.name) + ": FAILED open or read\n");
+        break;
+    case EntryResult::Status::Failed:
+        ++counts.mismatched;
+        if (!options.status)
+            out(shownName(entry.name) + ": FAILED\n");
+        break;
+    case EntryResult::Status::Ok:
+        ++counts.matched;
+        if (!options.status && !options.quiet)
+            out(shownName(entry.name) + ": OK\n");
+        break;
+    case EntryResult::Status::Cancelled: break;
+    }
+}
+
+// The end of a list: its warnings; true when every entry was read and matched.
+bool endList(const ListSequence::List& list, const VerifyOptions& options, const Counts& counts) {
+    const std::string shownList = shownListName(list.path);
+    if (!list.opened.error.empty() || list.opened.refused)
+        return false; // said at its start
+    if (!list.readError.empty()) {
+        complain(shownList + ": " + list.readError);
         return false;
     }
-    // Only the text the signature check gives is read: of a clearsigned list, what was signed.
-    const SignedList signedList = checkListSignature(list, std::move(*text), options.keyFiles);
-    const ListSignature& signature = signedList.signature;
-    if (!options.status || signature.fails())
-        for (const std::string& line : signatureLines(signature))
-            complain(shownList + ": " + line);
-    if (!signedList.text)
-        return false;
-    const bool signatureHolds =
-        !signature.fails() && (!options.requireSignature || signature.verified());
-    const ChecksumList parsed = parseChecksumList(*signedList.text, reader, ListOrigin::of(list));
-    if (options.warn)
-        for (std::size_t line : parsed.malformedLines)
-            complain(shownList + ": " + std::to_string(line) + ": improperly formatted checksum line");
-    if (parsed.entries.empty()) {
+    if (counts.entries == 0) {
         complain(shownList + ": no properly formatted checksum lines found");
         return false;
     }
-    EntryChecker checker(namesOf(list), parsed.entries);
-    std::size_t matched = 0, mismatched = 0, unreadable = 0;
-    for (const ListEntry& entry : parsed.entries) {
-        const EntryResult result = checker.check(entry);
-        switch (result.status) {
-        case EntryResult::Status::Unreadable:
-            if (options.ignoreMissing && result.missing)
-                break;
-            ++unreadable;
-            complain(quotedName(entry.name) + ": " + result.reason); // said even with --status
-            if (!options.status)
-                out(shownName(entry.name) + ": FAILED open or read\n");
-            break;
-        case EntryResult::Status::Failed:
-            ++mismatched;
-            if (!options.status)
-                out(shownName(entry.name) + ": FAILED\n");
-            break;
-        case EntryResult::Status::Ok:
-            ++matched;
-            if (!options.status && !options.quiet)
-                out(shownName(entry.name) + ": OK\n");
-            break;
-        case EntryResult::Status::Cancelled: break;
-        }
-    }
-    const std::size_t malformed = parsed.malformedLines.size();
     if (!options.status) {
-        if (malformed)
-            complain(warning(malformed, "line is improperly formatted", "lines are improperly formatted"));
-        if (unreadable)
-            complain(warning(unreadable, "listed file could not be read", "listed files could not be read"));
-        if (mismatched)
-            complain(warning(mismatched, "computed checksum did NOT match", "computed checksums did NOT match"));
+        if (counts.malformed)
+            complain(warning(counts.malformed, "line is improperly formatted", "lines are improperly formatted"));
+        if (counts.unreadable)
+            complain(warning(counts.unreadable, "listed file could not be read", "listed files could not be read"));
+        if (counts.mismatched)
+            complain(warning(counts.mismatched, "computed checksum did NOT match", "computed checksums did NOT match"));
     }
-    if (options.ignoreMissing && matched == 0)
+    if (options.ignoreMissing && counts.matched == 0)
         complain(shownList + ": no file was verified");
-    return signatureHolds && mismatched == 0 && unreadable == 0 && (!options.strict || malformed == 0) &&
-           (!options.ignoreMissing || matched > 0);
+    const ListSignature& signature = list.opened.signature;
+    const bool signatureHolds = !signature.fails() && (!options.requireSignature || signature.verified());
+    return signatureHolds && counts.mismatched == 0 && counts.unreadable == 0 &&
+           (!options.strict || counts.malformed == 0) && (!options.ignoreMissing || counts.matched > 0);
+}
+
+// Every list in turn, as one stream: entries are read, checked and answered in list
+// order, the files of a list read while the last of the one before are answered.
+bool verify(const std::vector<std::string>& paths, const VerifyOptions& options) {
+    ListLineReader reader(options.algorithm);
+    ListSequence lists(
+        paths.size(),
+        [&](std::size_t i) {
+            return ListSequence::List{paths[i], openList(paths[i], false, options.keyFiles), namesOf(paths[i]),
+                                      ListOrigin::of(paths[i]), {}};
+        },
+        reader);
+    bool ok = true;
+    Counts counts;
+    ListChecker checker({});
+    checker.run([&](ListItem& item) { return lists.next(item); },
+                [&](const ListItem& item, const EntryResult& result) {
+                    const ListSequence::List& list = lists.list(item.list);
+                    switch (item.kind) {
+                    case ListItem::Kind::ListStart:
+                        counts = {};
+                        startList(list, options);
+                        break;
+                    case ListItem::Kind::NotALine:
+                        ++counts.malformed;
+                        if (options.warn)
+                            complain(shownListName(list.path) + ": " + std::to_string(item.entry.lineNumber) +
+                                     ": improperly formatted checksum line");
+                        break;
+                    case ListItem::Kind::Entry: answerEntry(item, result, options, counts); break;
+                    case ListItem::Kind::ListEnd: ok = endList(list, options, counts) && ok; break;
+                    }
+                });
+    return ok;
 }
 
 } // namespace
@@ -162,11 +201,7 @@ int verifyLists(const std::vector<std::string>& args) {
     }
     if (lists.empty())
         lists.push_back("-");
-    bool ok = true;
-    ListLineReader reader(options.algorithm);
-    for (const std::string& list : lists)
-        ok = verifyList(list, options, reader) && ok;
-    return ok ? 0 : 1;
+    return verify(lists, options) ? 0 : 1;
 }
 
 int writeList(const std::vector<std::string>& args) {

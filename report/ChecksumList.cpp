@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,98 +30,79 @@ ChecksumList parseChecksumList(std::string_view text, ListLineReader& reader, co
     return list;
 }
 
-std::string NameLookup::pathOf(const std::string& name) const {
-    if (name.empty() || name.front() == '/' || listFolder.empty() || (dashIsInput && name == "-"))
-        return name;
-    const std::string beside = listFolder + "/" + name;
-    if (!currentFolderFirst)
-        return beside;
-    struct stat st {};
-    if (::stat(name.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
-        return name;
-    return ::stat(beside.c_str(), &st) == 0 ? beside : name;
+namespace {
+
+// Whether the signature check needs the list's text: a signature beside it, or a
+// signed-looking line in it.
+bool mayBeSigned(const std::string& path, ListText& text) {
+    if (detachedSignatureOf(path))
+        return true;
+    std::string line;
+    bool found = false;
+    for (ListText::Next n; !found && (n = text.next(line)) != ListText::Next::End;)
+        found = opensClearsignedBlock(line);
+    text.rewind();
+    return found;
 }
 
-EntryChecker::EntryChecker(NameLookup names, const std::vector<ListEntry>& entries) : m_names(std::move(names)) {
-    for (const ListEntry& e : entries) {
-        DigestSet& wanted = m_wanted[pathOf(e.name)];
-        wanted = wanted.with(e.kind);
+} // namespace
+
+OpenedList openList(const std::string& path, bool regularOnly, const std::vector<std::string>& keyFiles) {
+    OpenedList opened;
+    std::optional<ListText> text = ListText::open(path, regularOnly, opened.error);
+    if (!text)
+        return opened;
+    if (!mayBeSigned(path, *text)) {
+        opened.lines.emplace(std::move(*text));
+        return opened;
     }
+    std::optional<std::string> whole = text->whole(opened.error);
+    if (!whole)
+        return opened;
+    // Only the text the signature check gives is read: of a clearsigned list, what was signed.
+    SignedList signedList = checkListSignature(path, std::move(*whole), keyFiles);
+    opened.signature = std::move(signedList.signature);
+    if (signedList.text)
+        opened.lines.emplace(std::move(*signedList.text));
+    opened.refused = !signedList.text;
+    return opened;
 }
 
-std::string EntryChecker::pathOf(const std::string& name) const { return m_names.pathOf(name); }
+ListSequence::ListSequence(std::size_t count, std::function<List(std::size_t)> open, ListLineReader& reader)
+    : m_count(count), m_open(std::move(open)), m_reader(reader) {}
 
-EntryResult EntryChecker::check(const ListEntry& entry) {
-    const std::string path = pathOf(entry.name);
-    auto read = m_read.find(path);
-    if (read == m_read.end()) {
-        DigestJob job;
-        auto wanted = m_wanted.find(path);
-        job.digests = wanted != m_wanted.end() ? wanted->second : DigestSet{entry.kind};
-        job.cancel = cancel;
-        job.beforeChunk = beforeChunk;
-        job.progress = [this](std::uint64_t done, std::uint64_t) {
-            if (onBytes)
-                onBytes(m_bytesBefore + done);
-        };
-        DigestOutcome outcome = m_names.dashIsInput && entry.name == "-" ? digestStream(0, job) : digestFile(path, job);
-        if (outcome.status == DigestOutcome::Status::Cancelled)
-            return {EntryResult::Status::Cancelled, false, {}};
-        if (outcome.ok())
-            m_bytesBefore += static_cast<std::uint64_t>(outcome.identity.size);
-        read = m_read.emplace(path, std::move(outcome)).first;
-    }
-    const DigestOutcome& outcome = read->second;
-    if (!outcome.ok()) {
-        EntryResult result{EntryResult::Status::Unreadable, false, {}};
-        result.reason = unreadableReason(path, result.missing);
-        return result;
-    }
-    const std::string actual = listDigest(entry.kind, outcome.text(entry.kind));
-    return {!actual.empty() && asciiLower(actual) == asciiLower(entry.digest) ? EntryResult::Status::Ok
-                                                                                : EntryResult::Status::Failed,
-            false,
-            {}};
-}
-
-std::optional<std::string> readListFile(const std::string& path, bool regularOnly, std::string& error) {
-    struct stat st {};
-    if (regularOnly && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
-        bool missing = false;
-        error = unreadableReason(path, missing);
-        return std::nullopt;
-    }
-    const int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    std::vector<char> buffer(1 << 16);
-    bool failed = false;
+bool ListSequence::next(ListItem& item) {
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n == 0)
-            break;
-        if (n < 0 && errno == EINTR)
+        if (!m_inList) {
+            if (m_lists.size() == m_count)
+                return false;
+            m_lists.push_back(std::make_unique<List>(m_open(m_lists.size())));
+            m_inList = true;
+            m_lineNumber = 0;
+            item = {ListItem::Kind::ListStart, m_lists.size() - 1, {}, nullptr};
+            return true;
+        }
+        List& list = *m_lists.back();
+        const ListText::Next n = list.opened.lines ? list.opened.lines->next(m_line) : ListText::Next::End;
+        if (n == ListText::Next::End) {
+            if (list.opened.lines) {
+                list.readError = list.opened.lines->error();
+                list.opened.lines.reset();
+            }
+            m_inList = false;
+            item = {ListItem::Kind::ListEnd, m_lists.size() - 1, {}, nullptr};
+            return true;
+        }
+        item = {ListItem::Kind::NotALine, m_lists.size() - 1, {}, &list.names};
+        item.entry.lineNumber = ++m_lineNumber;
+        const ListLineReader::Read read =
+            n == ListText::Next::LongLine ? ListLineReader::Read::Malformed : m_reader.read(m_line, list.origin, item.entry);
+        if (read == ListLineReader::Read::Skipped)
             continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            failed = true;
-            break;
-        }
-        if (text.size() + static_cast<std::size_t>(n) > kMaxListBytes) {
-            error = "File too large for a checksum list";
-            failed = true;
-            break;
-        }
-        text.append(buffer.data(), static_cast<std::size_t>(n));
+        if (read == ListLineReader::Read::Entry)
+            item.kind = ListItem::Kind::Entry;
+        return true;
     }
-    if (fd != 0)
-        ::close(fd);
-    if (failed)
-        return std::nullopt;
-    return text;
 }
 
 std::string listFolder(const std::string& listPath) {
@@ -132,80 +113,82 @@ std::string listFolder(const std::string& listPath) {
 }
 
 ListsOutcome checkListFiles(const std::vector<std::string>& lists,
-                            const std::function<void(const ListsProgress&)>& progress, const DigestJob& job) {
+                            const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
+                            std::size_t kept) {
     ListsOutcome outcome;
-    std::vector<ChecksumList> parsed(lists.size());
+    std::vector<OpenedList> opened;
     ListsProgress p;
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        CheckedList checked{lists[i], {}, {}, 0, {}};
-        if (std::optional<std::string> text = readListFile(lists[i], true, checked.error)) {
-            // Only the text the signature check gives is read: of a clearsigned list, what was signed.
-            SignedList signedList = checkListSignature(lists[i], std::move(*text), {});
-            checked.signature = std::move(signedList.signature);
-            ListLineReader reader;
-            if (signedList.text)
-                parsed[i] = parseChecksumList(*signedList.text, reader, ListOrigin::of(lists[i]));
-            checked.malformed = parsed[i].malformedLines.size();
-            p.filesTotal += parsed[i].entries.size();
-        }
-        outcome.lists.push_back(std::move(checked));
-    }
     // The sizes first, for a progress of all the bytes to come.
-    std::vector<EntryChecker> checkers;
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        checkers.emplace_back(NameLookup{listFolder(lists[i]), false}, parsed[i].entries);
-        std::set<std::string> seen;
-        for (const ListEntry& e : parsed[i].entries) {
+    for (const std::string& path : lists) {
+        opened.push_back(openList(path, true, {}));
+        outcome.lists.push_back({path, opened.back().error, opened.back().signature, 0, {}, 0});
+        if (!opened.back().lines)
+            continue;
+        ListText& text = *opened.back().lines;
+        ListLineReader reader;
+        const NameLookup names{listFolder(path)};
+        std::string line;
+        ListEntry entry;
+        for (ListText::Next n; (n = text.next(line)) != ListText::Next::End;) {
             struct stat st {};
-            const std::string path = checkers.back().pathOf(e.name);
-            if (seen.insert(path).second && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            if (n == ListText::Next::LongLine || reader.read(line, ListOrigin::of(path), entry) != ListLineReader::Read::Entry)
+                continue;
+            ++p.filesTotal;
+            const std::string file = names.pathOf(entry.name);
+            if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                 p.bytesTotal += static_cast<std::uint64_t>(st.st_size);
         }
+        text.rewind();
     }
-    std::uint64_t bytesBefore = 0;
-    for (std::size_t i = 0; i < lists.size() && !outcome.cancelled; ++i) {
-        EntryChecker& checker = checkers[i];
-        checker.cancel = job.cancel;
-        checker.beforeChunk = job.beforeChunk;
-        checker.onBytes = [&](std::uint64_t bytes) {
-            p.bytesDone = bytesBefore + bytes;
-            if (progress)
-                progress(p);
-        };
-        for (const ListEntry& e : parsed[i].entries) {
-            p.current = e.name;
-            if (progress)
-                progress(p);
-            const EntryResult r = checker.check(e);
-            if (r.status == EntryResult::Status::Cancelled) {
-                outcome.cancelled = true;
-                break;
-            }
-            outcome.lists[i].entries.push_back({r.status, e.name});
-            (r.status == EntryResult::Status::Ok ? outcome.ok
-             : r.status == EntryResult::Status::Failed ? outcome.failed
-                                                       : outcome.unreadable)++;
-            ++p.filesDone;
+    std::mutex progressMutex;
+    auto report = [&] {
+        ListsProgress now;
+        {
+            std::lock_guard lock(progressMutex);
+            now = p;
         }
-        bytesBefore = p.bytesDone;
-    }
+        if (progress)
+            progress(now);
+    };
+    ListChecker checker({0, job.cancel, job.beforeChunk, [&](std::uint64_t bytes) {
+                             {
+                                 std::lock_guard lock(progressMutex);
+                                 p.bytesDone = bytes;
+                             }
+                             report();
+                         }});
+    std::size_t keptSoFar = 0;
+    ListLineReader reader;
+    ListSequence sequence(
+        lists.size(),
+        [&](std::size_t i) {
+            return ListSequence::List{lists[i], std::move(opened[i]), {listFolder(lists[i])}, ListOrigin::of(lists[i]), {}};
+        },
+        reader);
+    outcome.cancelled = !checker.run([&](ListItem& item) { return sequence.next(item); },
+                                     [&](const ListItem& item, const EntryResult& r) {
+        CheckedList& checked = outcome.lists[item.list];
+        if (item.kind == ListItem::Kind::NotALine)
+            ++checked.malformed;
+        if (item.kind != ListItem::Kind::Entry)
+            return;
+        if (keptSoFar < kept) {
+            checked.entries.push_back({r.status, item.entry.name});
+            ++keptSoFar;
+        } else {
+            ++checked.unkept;
+        }
+        (r.status == EntryResult::Status::Ok       ? outcome.ok
+         : r.status == EntryResult::Status::Failed ? outcome.failed
+                                                   : outcome.unreadable)++;
+        {
+            std::lock_guard lock(progressMutex);
+            ++p.filesDone;
+            p.current = item.entry.name;
+        }
+        report();
+    });
     return outcome;
-}
-
-std::string unreadableReason(const std::string& path, bool& missing) {
-    struct stat st {};
-    missing = false;
-    if (::stat(path.c_str(), &st) != 0) {
-        missing = errno == ENOENT;
-        return std::strerror(errno);
-    }
-    if (S_ISDIR(st.st_mode))
-        return std::strerror(EISDIR);
-    if (!S_ISREG(st.st_mode))
-        return "Not a regular file";
-    if (::access(path.c_str(), R_OK) != 0)
-        return std::strerror(errno);
-    return "File changed as it was read";
 }
 
 std::string listLine(DigestKind kind, const std::string& digest, const std::string& name, ListStyle style) {

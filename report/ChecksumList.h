@@ -3,12 +3,14 @@
 // written, in the forms coreutils reads and writes (plus BSD tags and SFV).
 #include "ChecksumLine.h"
 #include "DigestEngine.h"
+#include "ListChecker.h"
 #include "ListLineReader.h"
 #include "ListSignature.h"
+#include "ListText.h"
 
-#include <atomic>
 #include <functional>
-#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,61 +24,50 @@ struct ChecksumList {
 // The lines of a list as `reader` reads them, CRLF taken.
 ChecksumList parseChecksumList(std::string_view text, ListLineReader& reader, const ListOrigin& origin);
 
-struct EntryResult {
-    enum class Status { Ok, Failed, Unreadable, Cancelled };
-    Status status = Status::Unreadable;
-    bool missing = false; // unreadable because nothing is there
-    std::string reason;   // why it could not be read, as the system says it
+// A list opened for checking: its signature checked and its lines ready. A signed
+// list's lines are read from the text the signature check gives, held for it; any
+// other list's are read from the file as they are needed.
+struct OpenedList {
+    ListSignature signature;
+    std::optional<ListText> lines;
+    std::string error;    // the list could not be opened
+    bool refused = false; // signed-looking, but no well-formed signed list: none of it is read
 };
+OpenedList openList(const std::string& path, bool regularOnly, const std::vector<std::string>& keyFiles);
 
-// Where a list's relative names are looked for: in the current folder first, as
-// coreutils looks for them, and only a name not found there beside the list; or,
-// without `currentFolderFirst`, beside the list alone. An empty `listFolder` is the
-// current folder (standard input, a pipe). With `dashIsInput` the name "-" is
-// standard input, as in coreutils.
-struct NameLookup {
-    std::string listFolder;
-    bool currentFolderFirst = false;
-    bool dashIsInput = false;
-    std::string pathOf(const std::string& name) const;
-};
-
-// Checks the entries of a list in order. Each file is read once, for every
-// algorithm the list asks of it, and only if it is a regular file.
-class EntryChecker {
+// Lists read one after another as one stream of items for a ListChecker, so that
+// the files of the next list are read while the last of one are being answered.
+// Their lines are read as `reader` reads them; a line that is too long is none.
+class ListSequence {
 public:
-    EntryChecker(NameLookup names, const std::vector<ListEntry>& entries);
-
-    // Bytes read so far, for progress.
-    std::function<void(std::uint64_t bytes)> onBytes;
-    const std::atomic<bool>* cancel = nullptr;
-    // Test seam: runs before each chunk is read.
-    std::function<void(std::uint64_t offset)> beforeChunk;
-
-    EntryResult check(const ListEntry& entry);
-    std::string pathOf(const std::string& name) const;
+    struct List {
+        std::string path;
+        OpenedList opened;
+        NameLookup names;
+        ListOrigin origin;
+        std::string readError; // the list's text ended early
+    };
+    // `open` opens list `i` of `count` when its turn comes.
+    ListSequence(std::size_t count, std::function<List(std::size_t)> open, ListLineReader& reader);
+    bool next(ListItem& item);
+    // The list of an item; a list is kept until the run ends, without its text once read.
+    const List& list(std::size_t i) const { return *m_lists[i]; }
 
 private:
-    NameLookup m_names;
-    std::map<std::string, DigestSet> m_wanted; // path -> the digests its entries ask for
-    std::map<std::string, DigestOutcome> m_read;
-    std::uint64_t m_bytesBefore = 0;
+    std::size_t m_count;
+    std::function<List(std::size_t)> m_open;
+    ListLineReader& m_reader;
+    std::vector<std::unique_ptr<List>> m_lists;
+    bool m_inList = false;
+    std::size_t m_lineNumber = 0;
+    std::string m_line;
 };
-
-// Why a path could not be read, in the words of strerror.
-std::string unreadableReason(const std::string& path, bool& missing);
-
-// The text of a list file. Lists larger than this are not read: checksum lists are
-// small, and a large file dropped as one by mistake must not fill the memory.
-inline constexpr std::uint64_t kMaxListBytes = 256ull << 20;
-// "-" is standard input. With `regularOnly` anything but a regular file is refused
-// unopened (a pipe could block); a list the user names on the command line may be a pipe.
-std::optional<std::string> readListFile(const std::string& path, bool regularOnly, std::string& error);
 
 // The folder a list lies in ("" for standard input and the current folder).
 std::string listFolder(const std::string& listPath);
 
-// Every entry of several lists checked, for a window that shows them all at the end.
+// Every entry of several lists checked, for a window that shows them at the end:
+// the first entries each with its result, the rest only counted.
 struct CheckedList {
     std::string path;
     std::string error; // the list could not be read
@@ -87,6 +78,7 @@ struct CheckedList {
         std::string name;
     };
     std::vector<Entry> entries;
+    std::size_t unkept = 0; // checked entries not in `entries`
 };
 
 struct ListsProgress {
@@ -101,9 +93,11 @@ struct ListsOutcome {
     bool cancelled = false; // what was checked before is kept
 };
 
-// `job` gives the cancel flag and the chunk seam of every read.
+// `job` gives the cancel flag and the chunk seam of every read. Of all the lists'
+// entries the first `kept` are kept with their results.
 ListsOutcome checkListFiles(const std::vector<std::string>& lists,
-                            const std::function<void(const ListsProgress&)>& progress, const DigestJob& job);
+                            const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
+                            std::size_t kept);
 
 // A list line for a file, as sha256sum and its kin write it ("HASH  name"), or
 // BSD-style with `tagged` ("SHA256 (name) = HASH"), or SFV ("name CRC32").

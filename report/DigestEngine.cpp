@@ -180,9 +180,22 @@ ReadEnd readChunks(FileSource& source, const DigestJob& job, std::uint64_t& byte
     }
 }
 
+// The buffer of reads on this thread alone, kept from one file for the next: a
+// list of many files would otherwise fault in fresh memory for each of them.
+std::vector<std::uint8_t>& inlineBuffer(std::size_t size) {
+    thread_local std::vector<std::uint8_t> buffer;
+    if (buffer.size() != size) {
+        if (buffer.capacity() < size || size > (1u << 20))
+            buffer = std::vector<std::uint8_t>(size);
+        else
+            buffer.resize(size);
+    }
+    return buffer;
+}
+
 ReadEnd readInline(FileSource& source, const DigestJob& job, std::vector<Group>& groups,
                    std::size_t chunkSize, std::uint64_t& bytesRead) {
-    std::vector<std::uint8_t> buffer(chunkSize);
+    std::vector<std::uint8_t>& buffer = inlineBuffer(chunkSize);
     return readChunks(
         source, job, bytesRead, [&](std::uint64_t) { return &buffer; },
         [&](std::uint64_t, std::size_t n) {
@@ -232,6 +245,11 @@ ReadEnd readThreaded(FileSource& source, const DigestJob& job, std::vector<Group
 
 } // namespace
 
+unsigned coreCount() {
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores;
+}
+
 DigestOutcome digestFile(const std::string& path, const DigestJob& job) { return digestFile(path, job, {}); }
 
 DigestOutcome digestStream(int fd, const DigestJob& job) {
@@ -273,13 +291,15 @@ DigestOutcome digestFile(const std::string& path, const DigestJob& job, const En
         return outcome;
     outcome.identity = source.identity();
 
-    unsigned workers = tuning.workers ? tuning.workers : std::max(1u, std::thread::hardware_concurrency());
+    unsigned workers = tuning.oneThread ? 1 : tuning.workers ? tuning.workers : coreCount();
     std::vector<Group> groups = splitIntoGroups(job.digests, workers);
     std::uint64_t bytesRead = 0;
     const bool small = static_cast<std::uint64_t>(source.identity().size) < tuning.chunkSize;
-    ReadEnd end = small ? readInline(source, job, groups,
-                                     static_cast<std::size_t>(source.identity().size) + 1, bytesRead)
-                        : readThreaded(source, job, groups, tuning, bytesRead);
+    ReadEnd end = small || tuning.oneThread
+                      ? readInline(source, job, groups,
+                                   small ? static_cast<std::size_t>(source.identity().size) + 1 : tuning.chunkSize,
+                                   bytesRead)
+                      : readThreaded(source, job, groups, tuning, bytesRead);
 
     if (end == ReadEnd::Cancelled) {
         outcome.status = DigestOutcome::Status::Cancelled;

@@ -40,11 +40,16 @@ DigestOutcome digestFile(const std::string& path, const DigestJob& job);
 // kept, and `expected` and the progress are not used.
 DigestOutcome digestStream(int fd, const DigestJob& job);
 
+// The cores there are to read and hash on, asked of the system once.
+unsigned coreCount();
+
 // Engine tuning, exposed for benchmarks and tests.
 struct EngineTuning {
     std::size_t chunkSize = 1u << 20;
     std::size_t ringSlots = 8;
     unsigned workers = 0; // 0: one a core
+    // Read and hash on the calling thread alone, for a caller that reads several files at once.
+    bool oneThread = false;
 };
 DigestOutcome digestFile(const std::string& path, const DigestJob& job, const EngineTuning& tuning);
 

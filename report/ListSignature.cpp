@@ -122,18 +122,6 @@ const char* validityName(gpgme_validity_t v) {
     return "unknown";
 }
 
-std::optional<std::string> detachedSignatureOf(const std::string& listPath) {
-    if (listPath == "-")
-        return std::nullopt;
-    for (const char* ending : {".gpg", ".sig", ".sign", ".asc"}) {
-        struct stat st {};
-        const std::string candidate = listPath + ending;
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            return candidate;
-    }
-    return std::nullopt;
-}
-
 // The user's public keys and the trust GnuPG has in them, copied into `home`. No
 // home at all is an empty keyring: the user never ran gpg.
 bool copyKeyring(const std::string& from, const std::string& home, std::string& error) {
@@ -309,6 +297,20 @@ std::string withoutUnsignedBlanks(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> detachedSignatureOf(const std::string& listPath) {
+    if (listPath == "-")
+        return std::nullopt;
+    for (const char* ending : {".gpg", ".sig", ".sign", ".asc"}) {
+        struct stat st {};
+        const std::string candidate = listPath + ending;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+bool opensClearsignedBlock(std::string_view line) { return startsWith(line, kClearsignedLead); }
+
 ClearsignedSplit splitClearsigned(std::string_view text) {
     std::vector<std::string_view> lines;
     bool headerSeen = false;
@@ -316,7 +318,7 @@ ClearsignedSplit splitClearsigned(std::string_view text) {
         const std::size_t end = rest.find('\n');
         lines.push_back(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        headerSeen = headerSeen || startsWith(lines.back(), kClearsignedLead);
+        headerSeen = headerSeen || opensClearsignedBlock(lines.back());
     }
     ClearsignedSplit split;
     if (!headerSeen)

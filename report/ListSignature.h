@@ -60,6 +60,13 @@ struct SignedList {
 SignedList checkListSignature(const std::string& listPath, std::string listBytes,
                               const std::vector<std::string>& keyFiles, const std::string& gnupgHome = {});
 
+// The signature beside a list (LIST.gpg, .sig, .sign, .asc), if any.
+std::optional<std::string> detachedSignatureOf(const std::string& listPath);
+
+// A line that makes a text signed-looking: without a detached signature and any such
+// line, a list's text is unsigned and read as it is, never held for the check.
+bool opensClearsignedBlock(std::string_view line);
+
 // How a list's text is signed, by its lines alone. A clearsigned list is exactly
 // one block: blank lines at most around it, its header line exactly the header.
 struct ClearsignedSplit {

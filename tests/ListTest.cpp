@@ -193,6 +193,51 @@ TEST_F(Lists, NamesFromTheCurrentFolderFirstThenBesideTheList) {
     EXPECT_EQ(own.code, 0);
 }
 
+// Files are read two at a time while the answers keep the list's order: hundreds of
+// entries (more than are read ahead), files of several chunks among small ones,
+// names repeated near and far, missing files and wrong digests, several lists at once.
+TEST_F(Lists, ManyFilesAnswerInListOrder) {
+    std::string names;
+    for (int i = 0; i < 120; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        dir.write(name, i % 17 == 0 ? std::string((2 << 20) + i, char('a' + i % 26)) : std::to_string(i));
+    }
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 120; ++i) {
+            const int n = (i * 7 + round * 13) % 120;
+            names += "m" + std::to_string(n) + "\n";
+            if (i % 29 == 0)
+                names += "m" + std::to_string(n) + "\n"; // the same name again at once
+            if (i % 31 == 0)
+                names += "gone" + std::to_string(i) + "\n";
+        }
+    dir.write("names", names);
+    ASSERT_EQ(runIn(dir.path(), "xargs -d '\\n' sha256sum < names > sums 2>/dev/null; "
+                                "sed -i '5s/^./0/;77s/^./0/;200s/^./0/' sums; "
+                                "grep -n gone names | cut -d: -f2 | sed 's/^/" + zeros + "  /' >> sums").code,
+              0);
+    for (const char* o : {"", "--quiet", "--status", "--ignore-missing"}) {
+        const Ran ours = runIn(dir.path(), cli + " verify " + o + " sums sums");
+        const Ran peer = runIn(dir.path(), std::string("sha256sum -c ") + o + " sums sums");
+        EXPECT_EQ(ours.code, peer.code) << o;
+        EXPECT_EQ(withoutSignatureLines(ours.out, std::string(o) == "--status" ? 0 : 2), peer.out) << o;
+        if (std::string(o).empty()) {
+            EXPECT_NE(peer.out.find(": FAILED\n"), std::string::npos);
+            EXPECT_NE(peer.out.find("gone0: FAILED open or read\n"), std::string::npos);
+            EXPECT_GT(std::count(peer.out.begin(), peer.out.end(), '\n'), 700);
+        }
+    }
+    // One name in two lists of two folders, each found beside its own list.
+    ::mkdir((dir / "one").c_str(), 0755);
+    ::mkdir((dir / "two").c_str(), 0755);
+    dir.write("one/x", "abc");
+    dir.write("two/x", "abd");
+    list("one/LIST", abc256 + "  x\n");
+    list("two/LIST", abc256 + "  x\n");
+    EXPECT_EQ(withoutSignatureLines(runIn(dir.path(), cli + " verify one/LIST two/LIST one/LIST").out, 3),
+              "x: OK\nx: FAILED\nTOOL: WARNING: 1 computed checksum did NOT match\nx: OK\n");
+}
+
 // SFV lines and ";" comments are read only from lists named *.sfv, in any case;
 // anywhere else such a line is improperly formatted, as coreutils has it.
 TEST_F(Lists, SfvOnlyFromSfvLists) {

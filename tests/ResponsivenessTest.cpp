@@ -340,10 +340,11 @@ namespace {
 TEST_F(Responsiveness, ACancelledListKeepsWhatWasChecked) {
     const std::string sums = dir.write("SUMS", "MD5 (a.bin) = " + std::string(32, '0') + "\nMD5 (b.bin) = " +
                                                    std::string(32, '0') + "\n");
-    std::atomic<int> files{0};
+    // Files are read two at a time: only b.bin, now of several chunks, is held at its second.
+    dir.write("b.bin", std::string(3 << 20, 'b'));
     std::atomic<bool> closed{true};
     DigestTask::setBeforeChunk([&](DigestSet, std::uint64_t offset) {
-        if (offset == 0 && ++files == 2)
+        if (offset == 1u << 20)
             for (int i = 0; i < 5000 && closed; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
     });

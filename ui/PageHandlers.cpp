@@ -60,7 +60,7 @@ constexpr std::size_t kMostListLines = 10000;
 
 std::string listReport(const ListsOutcome& outcome) {
     std::string text;
-    std::size_t lines = 0, unlisted = 0;
+    std::size_t unlisted = 0;
     for (const CheckedList& list : outcome.lists) {
         if (outcome.lists.size() > 1)
             text += "清单：" + list.path + "\r\n";
@@ -72,11 +72,8 @@ std::string listReport(const ListsOutcome& outcome) {
             text += line + "\r\n";
         if (list.malformed)
             text += "清单中有 " + std::to_string(list.malformed) + " 行不是校验行，已略过\r\n";
+        unlisted += list.unkept;
         for (const CheckedList::Entry& e : list.entries) {
-            if (++lines > kMostListLines) {
-                ++unlisted;
-                continue;
-            }
             const char* word = e.status == EntryResult::Status::Ok       ? "成功"
                                : e.status == EntryResult::Status::Failed ? "失败"
                                                                          : "无法读取";
@@ -296,7 +293,7 @@ Handler PageHandlers::listCheck(std::vector<std::string> lists) {
                                                                  std::to_string(p.filesTotal) + " 个文件：" +
                                                                  p.current);
                                               },
-                                              self.jobFor(DigestSet::report()));
+                                              self.jobFor(DigestSet::report()), kMostListLines);
                                       });
     const bool waited = co_await TaskWait(task, &m_window);
     if (!waited) {

@@ -1,0 +1,184 @@
+#include "ListText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace jiaoyan {
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+const char* const kTooLarge = "File too large for a checksum list";
+
+// Everything `from` gives copied into an unnamed file; -1 on failure.
+int copiedToFile(int from, std::string& error) {
+    std::FILE* copy = std::tmpfile();
+    if (!copy) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    const int fd = ::dup(::fileno(copy));
+    std::fclose(copy);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    std::string buffer(kChunk, '\0');
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        total += n > 0 ? static_cast<std::uint64_t>(n) : 0;
+        if (n < 0 || total > kMaxListBytes ||
+            ::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n) {
+            error = n < 0 || total <= kMaxListBytes ? std::strerror(errno) : kTooLarge;
+            ::close(fd);
+            return -1;
+        }
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+} // namespace
+
+std::optional<ListText> ListText::open(const std::string& path, bool regularOnly, std::string& error) {
+    struct stat st {};
+    if (regularOnly && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        error = ::stat(path.c_str(), &st) != 0 ? std::strerror(errno)
+                : S_ISDIR(st.st_mode)            ? std::strerror(EISDIR)
+                                                 : "Not a regular file";
+        return std::nullopt;
+    }
+    const int fd = path == "-" ? ::dup(0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    ListText text;
+    if (S_ISREG(st.st_mode)) {
+        if (static_cast<std::uint64_t>(st.st_size) > kMaxListBytes) {
+            error = kTooLarge;
+            ::close(fd);
+            return std::nullopt;
+        }
+        text.m_fd = fd;
+        return text;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = std::strerror(EISDIR);
+        ::close(fd);
+        return std::nullopt;
+    }
+    text.m_fd = copiedToFile(fd, error);
+    ::close(fd);
+    if (text.m_fd < 0)
+        return std::nullopt;
+    return text;
+}
+
+ListText::ListText(ListText&& other) noexcept
+    : m_fd(other.m_fd), m_text(std::move(other.m_text)), m_pos(other.m_pos), m_atEnd(other.m_atEnd),
+      m_error(std::move(other.m_error)) {
+    other.m_fd = -1;
+}
+
+ListText::~ListText() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ListText::fill() {
+    if (m_fd < 0 || m_atEnd)
+        return false;
+    m_text.erase(0, m_pos);
+    m_pos = 0;
+    const std::size_t held = m_text.size();
+    m_text.resize(held + kChunk);
+    ssize_t n;
+    do
+        n = ::read(m_fd, m_text.data() + held, kChunk);
+    while (n < 0 && errno == EINTR);
+    m_text.resize(held + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n < 0)
+        m_error = std::strerror(errno);
+    m_atEnd = n <= 0;
+    return n > 0;
+}
+
+ListText::Next ListText::next(std::string& line) {
+    for (;;) {
+        const std::size_t end = m_text.find('\n', m_pos);
+        if (end != std::string::npos && end - m_pos <= kMaxListLineBytes) {
+            line.assign(m_text, m_pos, end - m_pos);
+            m_pos = end + 1;
+            return Next::Line;
+        }
+        if (m_text.size() - m_pos > kMaxListLineBytes) {
+            // Only the start is kept; the rest of the line is read past.
+            line.assign(m_text, m_pos, kMaxListLineBytes);
+            for (;;) {
+                const std::size_t lineEnd = m_text.find('\n', m_pos);
+                if (lineEnd != std::string::npos) {
+                    m_pos = lineEnd + 1;
+                    break;
+                }
+                m_pos = m_text.size();
+                if (!fill())
+                    break;
+            }
+            return Next::LongLine;
+        }
+        if (!fill()) {
+            if (m_pos >= m_text.size())
+                return Next::End;
+            line.assign(m_text, m_pos, std::string::npos);
+            m_pos = m_text.size();
+            return Next::Line;
+        }
+    }
+}
+
+bool ListText::rewind() {
+    m_pos = 0;
+    if (m_fd < 0)
+        return true;
+    m_text.clear();
+    m_atEnd = false;
+    m_error.clear();
+    return ::lseek(m_fd, 0, SEEK_SET) == 0;
+}
+
+std::optional<std::string> ListText::whole(std::string& error) {
+    if (m_fd < 0)
+        return m_text;
+    if (!rewind()) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    while (fill()) {
+        text += m_text;
+        m_text.clear();
+        if (text.size() > kMaxListBytes) {
+            error = kTooLarge;
+            return std::nullopt;
+        }
+    }
+    if (!m_error.empty()) {
+        error = m_error;
+        return std::nullopt;
+    }
+    rewind();
+    return text;
+}
+
+} // namespace jiaoyan

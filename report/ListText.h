@@ -1,0 +1,49 @@
+#pragma once
+// A checksum list's text, read a line at a time: from a file (a pipe's text is first
+// copied into a file of its own, so that it can be read more than once) or from a
+// text already held. Memory stays bounded whatever the list's size.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace jiaoyan {
+
+// Lists larger than this are not read: checksum lists are small, and a large file
+// dropped as one by mistake must not be read through.
+inline constexpr std::uint64_t kMaxListBytes = 256ull << 20;
+// A line longer than this is no checksum line; only its start is kept.
+inline constexpr std::size_t kMaxListLineBytes = 64u << 10;
+
+class ListText {
+public:
+    // "-" is standard input. With `regularOnly` anything but a regular file is refused
+    // unopened (a pipe could block); a list the user names on the command line may be
+    // a pipe. Nothing on failure, `error` saying why.
+    static std::optional<ListText> open(const std::string& path, bool regularOnly, std::string& error);
+    explicit ListText(std::string text) : m_text(std::move(text)) {}
+    ListText(ListText&& other) noexcept;
+    ListText& operator=(ListText&&) = delete;
+    ~ListText();
+
+    enum class Next { Line, LongLine, End };
+    // The next line, without its line feed; LongLine for a line cut at kMaxListLineBytes.
+    Next next(std::string& line);
+    // Back to the first line.
+    bool rewind();
+    // The whole text, for a signature check; nothing when it cannot be read.
+    std::optional<std::string> whole(std::string& error);
+    // A read error that ended the text early; empty when it ended at its end.
+    const std::string& error() const { return m_error; }
+
+private:
+    ListText() = default;
+    bool fill();
+
+    int m_fd = -1;
+    std::string m_text;     // the text held, or what was read of the file and not yet taken
+    std::size_t m_pos = 0;  // the start of the next line in m_text
+    bool m_atEnd = false;   // nothing more to read from m_fd
+    std::string m_error;
+};
+
+} // namespace jiaoyan
