@@ -22,6 +22,7 @@ struct VerifyOptions {
     bool warn = false;
     bool requireSignature = false;
     std::vector<std::string> keyFiles;
+    std::vector<std::string> signers; // a good signature by one of these keys is needed
     std::optional<DigestKind> algorithm;
 };
 
@@ -62,7 +63,11 @@ struct Counts {
 
 std::string shownListName(const std::string& list) { return quotedName(list == "-" ? "standard input" : list); }
 
-// The start of a list: why it cannot be read, or the line on its signature.
+bool signerHolds(const ListSignature& signature, const VerifyOptions& options) {
+    return options.signers.empty() || signature.verifiedBy(options.signers);
+}
+
+// The start of a list: why it cannot be read, or the lines on its signatures.
 void startList(const ListSequence::List& list, const VerifyOptions& options) {
     const ListSignature& signature = list.opened.signature;
     if (!list.opened.error.empty())
@@ -70,6 +75,8 @@ void startList(const ListSequence::List& list, const VerifyOptions& options) {
     else if (!options.status || signature.fails())
         for (const std::string& line : signatureLines(signature))
             complain(shownListName(list.path) + ": " + line);
+    if (list.opened.error.empty() && !list.opened.refused && !signerHolds(signature, options))
+        complain(shownListName(list.path) + ": no good signature by a key named with --signer");
 }
 
 void answerEntry(const ListItem& item, const EntryResult& result, const VerifyOptions& options, Counts& counts) {
@@ -122,7 +129,8 @@ bool endList(const ListSequence::List& list, const VerifyOptions& options, const
     if (options.ignoreMissing && counts.matched == 0)
         complain(shownList + ": no file was verified");
     const ListSignature& signature = list.opened.signature;
-    const bool signatureHolds = !signature.fails() && (!options.requireSignature || signature.verified());
+    const bool signatureHolds = signerHolds(signature, options) && !signature.fails() &&
+                                (!options.requireSignature || signature.verified());
     return signatureHolds && counts.mismatched == 0 && counts.unreadable == 0 &&
            (!options.strict || counts.malformed == 0) && (!options.ignoreMissing || counts.matched > 0);
 }
@@ -190,6 +198,11 @@ int verifyLists(const std::vector<std::string>& args) {
             if (a == "--keyring" && i + 1 >= args.size())
                 return -1;
             options.keyFiles.push_back(a == "--keyring" ? args[++i] : a.substr(10));
+        } else if (a == "--signer" || a.rfind("--signer=", 0) == 0) {
+            const std::string fingerprint = a == "--signer" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(9);
+            if (!normalFingerprint(fingerprint))
+                return -1; // only a whole fingerprint pins a key
+            options.signers.push_back(fingerprint);
         } else if (a == "--algo" || a.rfind("--algo=", 0) == 0) {
             const std::string name = a == "--algo" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(7);
             options.algorithm = algorithmNamed(name);

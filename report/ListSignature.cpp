@@ -1,5 +1,7 @@
 #include "ListSignature.h"
 
+#include "KeyboxdStore.h"
+
 #include <gpgme.h>
 
 #include <algorithm>
@@ -195,6 +197,10 @@ bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::strin
     }
     if (!copyKeyring(userHome(gnupgHome), home.path, error) && keyFiles.empty())
         return false;
+    // Keys GnuPG's keybox daemon keeps are read from its store and imported.
+    std::string keyboxdKeys;
+    if (!readKeyboxdKeys(userHome(gnupgHome), keyboxdKeys, error) && keyFiles.empty())
+        return false;
     error.clear();
     gpgme_error_t e = gpgme_new(&c.ctx);
     if (!e) {
@@ -206,6 +212,16 @@ bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::strin
         return false;
     }
     gpgme_set_offline(c.ctx, 1);
+    if (!keyboxdKeys.empty()) {
+        Data keys;
+        e = gpgme_data_new_from_mem(&keys.data, keyboxdKeys.data(), keyboxdKeys.size(), 0);
+        if (!e)
+            e = gpgme_op_import(c.ctx, keys.data);
+        if (e) {
+            error = userHome(gnupgHome) + "/public-keys.d: " + gpgme_strerror(e);
+            return false;
+        }
+    }
     for (const std::string& file : keyFiles) {
         Data keys;
         e = gpgme_data_new_from_file(&keys.data, file.c_str(), 1);
@@ -312,20 +328,19 @@ std::optional<std::string> detachedSignatureOf(const std::string& listPath) {
 bool opensClearsignedBlock(std::string_view line) { return startsWith(line, kClearsignedLead); }
 
 ClearsignedSplit splitClearsigned(std::string_view text) {
-    std::vector<std::string_view> lines;
-    bool headerSeen = false;
-    for (std::string_view rest = text; !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        lines.push_back(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        headerSeen = headerSeen || opensClearsignedBlock(lines.back());
-    }
     ClearsignedSplit split;
-    if (!headerSeen)
+    if (!opensClearsignedBlock(text) && text.find("\n" + std::string(kClearsignedLead)) == std::string_view::npos)
         return split;
     split.kind = ClearsignedSplit::Kind::Malformed;
-    std::size_t i = 0;
-    auto next = [&] { return i < lines.size() ? std::optional<std::string_view>(lines[i++]) : std::nullopt; };
+    std::string_view rest = text;
+    auto next = [&]() -> std::optional<std::string_view> {
+        if (rest.empty())
+            return std::nullopt;
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        return line;
+    };
     std::optional<std::string_view> line = next();
     while (line && isBlank(*line))
         line = next();

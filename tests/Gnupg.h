@@ -1,6 +1,7 @@
 #pragma once
 // Real OpenPGP keys and signatures for the tests, made by gpg in temporary homes
-// (ed25519: well under a second a key). Every agent the homes start is ended.
+// (ed25519: well under a second a key): the user's (the publisher's), a stranger's,
+// a revoked, an expired and a subkeyed key. Every agent the homes start is ended.
 #include "TempDir.h"
 
 #include <cstdio>
@@ -17,24 +18,37 @@ public:
         make(user, "Tester <tester@example.invalid>");
         make(stranger, "Stranger <stranger@example.invalid>");
         make(revoked, "Revoked <revoked@example.invalid>");
+        // A key whose signatures come from a signing subkey of its own.
+        ::chmod(subkeyed.path().c_str(), 0700);
+        gpg(subkeyed, "--quick-gen-key 'Subkeyed <subkeyed@example.invalid>' ed25519 cert never");
+        gpg(subkeyed, "--quick-add-key " + fingerprintOf(subkeyed) + " ed25519 sign never");
         // A key that expired a day after it was made, in 2020: its signatures were made then.
         ::chmod(expired.path().c_str(), 0700);
         gpg(expired, "--faked-system-time 20200101T000000 --quick-gen-key 'Expired <expired@example.invalid>' "
                      "ed25519 sign 1d");
-        for (const TempDir* home : {&user, &stranger, &revoked, &expired})
+        for (const TempDir* home : {&user, &stranger, &revoked, &expired, &subkeyed})
             gpg(*home, "--armor --output " + home->path() + "/public.asc --export");
+        // The user's and the stranger's secret keys together, for lists both sign.
+        ::chmod(both.path().c_str(), 0700);
+        for (const TempDir* home : {&user, &stranger})
+            gpg(*home, "--armor --output " + home->path() + "/secret.asc --export-secret-keys");
+        gpg(both, "--import " + user.path() + "/secret.asc " + stranger.path() + "/secret.asc");
         // The user knows the revoked and the expired key; the stranger's key only comes with --keyring.
         gpg(user, "--import " + revoked.path() + "/public.asc " + expired.path() + "/public.asc");
     }
     ~Gnupg() {
-        for (const TempDir* home : {&user, &stranger, &revoked, &expired})
+        for (const TempDir* home : {&user, &stranger, &revoked, &expired, &subkeyed, &both})
             std::system(("gpgconf --homedir '" + home->path() + "' --kill all >/dev/null 2>&1").c_str());
     }
 
-    // Signs `file` with the key of `home`: "detach" (binary .gpg), "armor" (.asc), or "clear" (to file.clear).
+    // Signs `file` with the key of `home` (`both`: the user's and the stranger's at once):
+    // "detach" (binary .gpg), "armor" (.asc), or "clear" (to file.clear).
     void sign(const TempDir& home, const std::string& file, const std::string& how,
               const std::string& signature = {}) {
-        const std::string faked = &home == &expired ? "--faked-system-time 20200101T120000 " : "";
+        const std::string faked = &home == &expired ? "--faked-system-time 20200101T120000 "
+                                  : &home == &both  ? "--local-user " + fingerprintOf(user) + " --local-user " +
+                                                         fingerprintOf(stranger) + " "
+                                                    : "";
         if (how == "clear")
             gpg(home, faked + "--clearsign --output '" + signature + "' '" + file + "'");
         else if (how == "armor")
@@ -56,8 +70,13 @@ public:
         return run("gpg --homedir '" + home.path() +
                    "' --with-colons --list-secret-keys 2>/dev/null | awk -F: '/^fpr/ {print $10; exit}'");
     }
+    // The fingerprint of the key's last subkey.
+    std::string subkeyFingerprintOf(const TempDir& home) {
+        return run("gpg --homedir '" + home.path() +
+                   "' --with-colons --list-secret-keys 2>/dev/null | awk -F: '/^fpr/ {last = $10} END {print last}'");
+    }
 
-    TempDir user, stranger, revoked, expired;
+    TempDir user, stranger, revoked, expired, subkeyed, both;
 
 private:
     static std::string run(const std::string& command) {

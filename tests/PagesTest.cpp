@@ -443,17 +443,36 @@ TEST_F(ListPage, WhatIsNoListIsSaid) {
 
 namespace {
 
+// The list page with the user's GnuPG home and a list beside its one file.
+class SignedListPage : public ListPage {
+protected:
+    SignedListPage() {
+        qputenv("GNUPGHOME", QByteArray::fromStdString(keys.user.path()));
+        dir.write("a", "abc");
+        sums = dir.write("SHA256SUMS", abc256 + "  a\n");
+    }
+    ~SignedListPage() override { qunsetenv("GNUPGHOME"); }
+
+    static std::string contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    std::string goodByTester() {
+        return "签名有效：由 Tester <tester@example.invalid>，密钥指纹 " + keys.fingerprintOf(keys.user) +
+               " 签名（GnuPG 认定此密钥的有效性：绝对）";
+    }
+
+    Gnupg keys;
+    std::string sums;
+};
+
 // The page says first whether each list is what its publisher signed; a bad
 // signature fails the verdict even when every file matches.
-TEST_F(ListPage, SignaturesSaidFirst) {
-    Gnupg keys;
-    qputenv("GNUPGHOME", QByteArray::fromStdString(keys.user.path()));
-    dir.write("a", "abc");
-    const std::string sums = dir.write("SHA256SUMS", abc256 + "  a\n");
+TEST_F(SignedListPage, SignaturesSaidFirst) {
     keys.sign(keys.user, sums, "detach", sums + ".gpg");
     drop(kListFrame, {sums});
-    EXPECT_EQ(resultText(), shown("签名有效：由 Tester <tester@example.invalid>，密钥指纹 " + keys.fingerprintOf(keys.user) +
-                                  " 签名（GnuPG 认定此密钥的有效性：绝对）\r\n成功  a\r\n"
+    EXPECT_EQ(resultText(), shown(goodByTester() + "\r\n成功  a\r\n"
                                   "共 1 个文件：成功 1 个，失败 0 个，无法读取 0 个\r\n"));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中的文件全部校验成功!"));
 
@@ -475,46 +494,56 @@ TEST_F(ListPage, SignaturesSaidFirst) {
     click(kListVerifyButton);
     EXPECT_TRUE(resultText().startsWith(QString::fromUtf8("清单的签名密钥不在钥匙环中（" + keys.fingerprintOf(keys.user) + "）：")))
         << resultText().toStdString();
-    qunsetenv("GNUPGHOME");
+}
+
+// Every signature of a list is said first, a line each; a bad one among good ones
+// fails the list.
+TEST_F(SignedListPage, EverySignatureSaidFirst) {
+    keys.sign(keys.both, sums, "clear", sums + ".clear");
+    drop(kListFrame, {sums + ".clear"});
+    EXPECT_EQ(resultText(), shown(goodByTester() + "\r\n清单的签名密钥不在钥匙环中（" +
+                                  keys.fingerprintOf(keys.stranger) + "）：无法确认清单本身是否真实\r\n成功  a\r\n"
+                                  "共 1 个文件：成功 1 个，失败 0 个，无法读取 0 个\r\n"))
+        << resultText().toStdString();
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中的文件全部校验成功!"));
+
+    const std::string other = dir.write("other", "another text\n");
+    keys.sign(keys.user, sums, "armor", dir / "good.asc");
+    keys.sign(keys.user, other, "armor", dir / "other.asc");
+    dir.write("SHA256SUMS.asc", contents(dir / "good.asc") + contents(dir / "other.asc"));
+    drop(kListFrame, {sums});
+    EXPECT_TRUE(resultText().startsWith(shown(goodByTester() + "\r\n签名无效：清单可能被篡改过!\r\n成功  a\r\n")))
+        << resultText().toStdString();
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单的签名无效或签名密钥已吊销! 清单可能被篡改过!"));
 }
 
 // Of a clearsigned list only what the signature covers is read: the forger's
 // lines around a genuine signed text refuse the list; blanks the signature does
 // not cover are no part of a name.
-TEST_F(ListPage, OnlyWhatTheSignatureCoversIsRead) {
-    Gnupg keys;
-    qputenv("GNUPGHOME", QByteArray::fromStdString(keys.user.path()));
+TEST_F(SignedListPage, OnlyWhatTheSignatureCoversIsRead) {
     dir.write("evil.iso", "evil");
     const std::string announcement = dir.write("announcement", "Release 1.0 is out.\n");
     keys.sign(keys.user, announcement, "clear", announcement + ".asc");
-    std::ifstream in(announcement + ".asc", std::ios::binary);
     const std::string forged =
-        dir.write("SHA256SUMS", "-----BEGIN PGP SIGNED MESSAGE-----x\n\n"
-                                "b5c1fb2efc6d6b4674c2fdcc48ce01b43a3b7c03763c0c3355de0099ee0f8c73  evil.iso\n" +
-                                    std::string((std::istreambuf_iterator<char>(in)), {}));
+        dir.write("FORGED", "-----BEGIN PGP SIGNED MESSAGE-----x\n\n"
+                            "b5c1fb2efc6d6b4674c2fdcc48ce01b43a3b7c03763c0c3355de0099ee0f8c73  evil.iso\n" +
+                                contents(announcement + ".asc"));
     drop(kListFrame, {forged});
     EXPECT_EQ(resultText(), shown("清单不是格式完好的签名清单：签名之外另有内容，不予校验!\r\n"
                                   "共 0 个文件：成功 0 个，失败 0 个，无法读取 0 个\r\n"));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单不是格式完好的签名清单! 清单可能被篡改过!"));
 
-    dir.write("a", "abc");
     dir.write("good.iso", "abc");
-    const std::string sums = dir.write("SUMS", abc256 + "  a\n" + abc256 + "  good.iso\n");
-    keys.sign(keys.user, sums, "clear", sums + ".asc");
+    const std::string swapped = dir.write("SUMS", abc256 + "  a\n" + abc256 + "  good.iso\n");
+    keys.sign(keys.user, swapped, "clear", swapped + ".asc");
     dir.write("good.iso", "evil");
-    std::string text;
-    {
-        std::ifstream signedIn(sums + ".asc", std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(signedIn), {});
-    }
+    std::string text = contents(swapped + ".asc");
     text.replace(text.find("good.iso\n"), 9, "good.iso \t\n");
     const std::string blanks = dir.write("SUMS.asc", text);
     drop(kListFrame, {blanks});
-    EXPECT_EQ(resultText(), shown("签名有效：由 Tester <tester@example.invalid>，密钥指纹 " + keys.fingerprintOf(keys.user) +
-                                  " 签名（GnuPG 认定此密钥的有效性：绝对）\r\n成功  a\r\n失败  good.iso\r\n"
+    EXPECT_EQ(resultText(), shown(goodByTester() + "\r\n成功  a\r\n失败  good.iso\r\n"
                                   "共 2 个文件：成功 1 个，失败 1 个，无法读取 0 个\r\n"));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中有文件校验失败或无法读取! 谨防假冒文件!"));
-    qunsetenv("GNUPGHOME");
 }
 
 } // namespace

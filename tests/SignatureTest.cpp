@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <regex>
 #include <sys/wait.h>
 
@@ -22,12 +25,27 @@ std::string readFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-Ran verify(const std::string& gnupgHome, const std::string& args) {
+Ran verify(const std::string& gnupgHome, const std::string& args, const std::string& environment = {}) {
     TempDir io;
-    const std::string command = "GNUPGHOME='" + gnupgHome + "' " + std::string(JIAOYAN_CLI) + " verify " + args +
+    const std::string command = environment + " GNUPGHOME='" + gnupgHome + "' " + std::string(JIAOYAN_CLI) + " verify " + args +
                                 " >" + (io / "out") + " 2>" + (io / "err");
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(io / "out"), readFile(io / "err")};
+}
+
+// The command lines of the running processes that mention `text`.
+std::string processesMentioning(const std::string& text) {
+    std::string found;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string command = readFile(e.path().string() + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        if (command.find(text) != std::string::npos)
+            found += command + "\n";
+    }
+    return found;
 }
 
 // Every file of a folder with its bytes and modification time.
@@ -245,6 +263,147 @@ TEST_F(SignedLists, NoGnupgHomeIsAnEmptyKeyring) {
     Ran named = verify(dir / "no-such-home", "--require-signature --keyring " + keys->user.path() + "/public.asc " + list);
     EXPECT_NE(line(named).find(": good signature by Tester"), std::string::npos) << named.err;
     EXPECT_EQ(named.code, 0);
+}
+
+// Every signature a list carries is said, a line each, in the list's order; the list
+// is good with at least one good signature and none that is bad.
+TEST_F(SignedLists, EverySignatureIsSaid) {
+    const std::string user = keys->user.path();
+    const std::string strangerKey = keys->stranger.path() + "/public.asc";
+    const std::string fpr = keys->fingerprintOf(keys->user), strangerFpr = keys->fingerprintOf(keys->stranger);
+    const std::string good = "good signature by Tester <tester@example.invalid>, key " + fpr + " (validity: ultimate)";
+    const std::string unknown = "signed by a key not in the keyring: " + strangerFpr;
+    const std::string strangerGood =
+        "good signature by Stranger <stranger@example.invalid>, key " + strangerFpr + " (validity: unknown)";
+    const std::string bad = "BAD signature: the list may have been tampered with";
+    keys->sign(keys->both, list, "detach", dir / "both.sig");
+    keys->sign(keys->user, list, "armor", dir / "user.asc");
+    keys->sign(keys->stranger, list, "armor", dir / "stranger.asc");
+    const std::string other = dir.write("other", "another text\n");
+    keys->sign(keys->user, other, "armor", dir / "other.asc");
+    const struct {
+        const char* what;
+        std::vector<std::string> signatures; // put one after another as LIST.asc
+        std::string options;
+        std::vector<std::string> lines;
+        int code, codeRequired;
+    } cases[] = {
+        {"both at once", {"both.sig"}, "", {good, unknown}, 0, 0},
+        {"one after the other", {"user.asc", "stranger.asc"}, "", {good, unknown}, 0, 0},
+        {"the stranger's key named", {"user.asc", "stranger.asc"}, "--keyring " + strangerKey, {good, strangerGood}, 0, 0},
+        {"the stranger first", {"stranger.asc", "user.asc"}, "", {unknown, good}, 0, 0},
+        {"a good and a bad one", {"user.asc", "other.asc"}, "", {good, bad}, 1, 1},
+        {"only a key the user does not have", {"stranger.asc"}, "", {unknown}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::string signatures;
+        for (const std::string& name : c.signatures)
+            signatures += readFile(dir / name);
+        dir.write("SHA256SUMS.asc", signatures);
+        std::string expected;
+        for (const std::string& l : c.lines)
+            expected += "jiaoyan-cli: " + list + ": " + l + "\n";
+        Ran r = verify(user, c.options + " " + list);
+        EXPECT_EQ(r.err, expected) << c.what;
+        EXPECT_EQ(r.out, "a: OK\n") << c.what;
+        EXPECT_EQ(r.code, c.code) << c.what;
+        EXPECT_EQ(verify(user, "--require-signature " + c.options + " " + list).code, c.codeRequired) << c.what;
+    }
+    std::filesystem::remove(list + ".asc");
+
+    const std::string clear = dir / "CHECKSUMS";
+    keys->sign(keys->both, list, "clear", clear);
+    Ran r = verify(user, "--require-signature " + clear);
+    EXPECT_EQ(r.err, "jiaoyan-cli: " + clear + ": " + good + "\njiaoyan-cli: " + clear + ": " + unknown + "\n");
+    EXPECT_EQ(r.out, "a: OK\n");
+    EXPECT_EQ(r.code, 0);
+}
+
+// --signer pins a publisher: a good signature by that key (its primary key's or a
+// subkey's fingerprint, any case, spaces allowed), or by one of several named.
+TEST_F(SignedLists, SignerPinsThePublisher) {
+    const std::string user = keys->user.path();
+    const std::string primary = keys->fingerprintOf(keys->subkeyed);
+    const std::string subkey = keys->subkeyFingerprintOf(keys->subkeyed);
+    ASSERT_NE(primary, subkey);
+    std::string spaced;
+    for (std::size_t i = 0; i < primary.size(); i += 4)
+        spaced += (i ? " " : "") + primary.substr(i, 4);
+    std::transform(spaced.begin(), spaced.end(), spaced.begin(), [](char c) { return std::tolower(c); });
+    const std::string other = keys->fingerprintOf(keys->user);
+    const std::string key = "--keyring " + keys->subkeyed.path() + "/public.asc ";
+    keys->sign(keys->subkeyed, list, "detach", list + ".sig");
+    const struct {
+        std::string options;
+        int code;
+    } cases[] = {
+        {key + "--signer " + primary, 0},
+        {key + "--signer " + subkey, 0},
+        {key + "--signer '" + spaced + "'", 0},
+        {key + "--signer=" + primary, 0},
+        {key + "--signer " + other, 1},
+        {key + "--signer " + other + " --signer " + subkey, 0},
+        {"--signer " + primary, 1}, // a key the user does not have proves nothing
+        {key + "--signer " + primary.substr(24), 64}, // a key ID is no fingerprint
+        {key + "--signer", 64},
+    };
+    for (const auto& c : cases) {
+        Ran r = verify(user, c.options + " " + list);
+        EXPECT_EQ(r.code, c.code) << c.options << "\n" << r.err;
+        if (c.code == 1) {
+            EXPECT_NE(r.err.find(list + ": no good signature by a key named with --signer"), std::string::npos) << r.err;
+        }
+    }
+    // Signed by the publisher and a stranger: only the publisher's key satisfies a pin on it.
+    keys->sign(keys->both, list, "detach", list + ".sig");
+    EXPECT_EQ(verify(user, "--signer " + other + " " + list).code, 0);
+    EXPECT_EQ(verify(user, "--signer " + keys->fingerprintOf(keys->stranger) + " " + list).code, 1);
+    EXPECT_EQ(verify(user, "--keyring " + keys->stranger.path() + "/public.asc --signer " +
+                               keys->fingerprintOf(keys->stranger) + " " + list).code, 0);
+}
+
+// A home whose keys GnuPG's keybox daemon keeps (public-keys.d/pubring.db) is read
+// as one with pubring.kbx: the store is SQLite, a keyblock a row.
+TEST_F(SignedLists, KeysKeptByTheKeyboxDaemonAreFound) {
+    TempDir home;
+    std::filesystem::create_directory(home / "public-keys.d");
+    std::filesystem::copy_file(keys->user / "trustdb.gpg", home / "trustdb.gpg");
+    home.write("common.conf", "use-keyboxd\n");
+    const std::string fpr = keys->fingerprintOf(keys->user);
+    std::system(("gpg --homedir '" + keys->user.path() + "' --export " + fpr + " > '" + (home / "key.gpg") + "'").c_str());
+    const std::string sql = "CREATE TABLE pubkey (ubid BLOB NOT NULL PRIMARY KEY, type INTEGER NOT NULL, "
+                            "ephemeral INTEGER NOT NULL DEFAULT 0, revoked INTEGER NOT NULL DEFAULT 0, keyblob BLOB NOT NULL);"
+                            "INSERT INTO pubkey (ubid, type, keyblob) VALUES (x'" + fpr + "', 1, readfile('" +
+                            (home / "key.gpg") + "'));";
+    ASSERT_EQ(std::system(("sqlite3 '" + (home / "public-keys.d/pubring.db") + "' \"" + sql + "\"").c_str()), 0);
+    std::filesystem::remove(home / "key.gpg");
+    const auto before = snapshot(home.path());
+    keys->sign(keys->user, list, "detach", list + ".gpg");
+    Ran r = verify(home.path(), "--require-signature " + list);
+    EXPECT_EQ(line(r), "jiaoyan-cli: " + list + ": good signature by Tester <tester@example.invalid>, key " + fpr +
+                           " (validity: ultimate)");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(snapshot(home.path()), before) << "the store was only read";
+}
+
+// A key file that holds a secret key makes GnuPG start its agent in the check's own
+// home: it is stopped before the home is removed, and nothing of it is left. Without
+// inotify the agent would not notice the removal itself.
+TEST_F(SignedLists, NothingIsLeftRunning) {
+    keys->sign(keys->user, list, "detach", list + ".gpg");
+    TempDir tmp;
+    Ran r = verify(keys->user.path(), "--keyring " + keys->user.path() + "/secret.asc " + list,
+                   "TMPDIR=" + tmp.path() + " LD_PRELOAD=" + NO_INOTIFY + " ASAN_OPTIONS=verify_asan_link_order=0");
+    EXPECT_NE(line(r).find(": good signature by Tester"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "the check's home is removed";
+    // An agent told to stop ends at once; a generous bound for a loaded machine.
+    bool running = true;
+    for (int i = 0; i < 1000 && running; ++i) {
+        running = !processesMentioning(tmp.path()).empty();
+        if (running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(processesMentioning(tmp.path()), "");
 }
 
 // The lines of a clearsigned list alone: what is one block, what is refused, what is

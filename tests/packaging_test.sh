@@ -38,7 +38,7 @@ done
 zcat "$work/root/usr/share/doc/jiaoyan/changelog.gz" | head -1 | grep -q "^jiaoyan ($version)" || fail "changelog version"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6gui6 libssl3 libnettle8 libpng16-16 libgpgme11 gnupg libc6; do
+for lib in libqt6widgets6 libqt6gui6 libssl3 libnettle8 libpng16-16 libgpgme11 libsqlite3-0 gnupg libc6; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 apt-get install --simulate "$deb" >/dev/null 2>&1 || fail "apt cannot install the package"
