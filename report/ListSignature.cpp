@@ -277,13 +277,13 @@ bool ListSignature::verified() const {
 bool ListSignature::verifiedBy(const std::vector<std::string>& fingerprints) const {
     if (!verified())
         return false;
-    for (const Signature& s : signatures) {
-        if (s.status != Signature::Status::Good)
-            continue;
-        for (const std::string& pinned : fingerprints)
-            for (const std::string& own : s.keyFingerprints)
-                if (normalFingerprint(pinned) && normalFingerprint(pinned) == normalFingerprint(own))
-                    return true;
+    for (const std::string& pinned : fingerprints) {
+        const std::optional<std::string> wanted = normalFingerprint(pinned);
+        for (const Signature& s : signatures)
+            if (wanted && s.status == Signature::Status::Good &&
+                std::any_of(s.keyFingerprints.begin(), s.keyFingerprints.end(),
+                            [&](const std::string& own) { return normalFingerprint(own) == wanted; }))
+                return true;
     }
     return false;
 }
