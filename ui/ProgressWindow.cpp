@@ -22,6 +22,11 @@ bool allFinished(const std::vector<std::shared_ptr<DigestTask>>& tasks) {
     return std::all_of(tasks.begin(), tasks.end(), [](const auto& t) { return t->isFinished(); });
 }
 
+int& delaySetting() {
+    static int ms = 300;
+    return ms;
+}
+
 QString speedText(double bytesPerSecond) {
     const double mb = bytesPerSecond / (1024.0 * 1024.0);
     return mb >= 1 ? QStringLiteral("%1 MB/s").arg(mb, 0, 'f', 1)
@@ -83,6 +88,10 @@ void ProgressWindow::reject() {
     emit cancelRequested();
     QDialog::reject();
 }
+
+int TaskWait::standardDelay() { return delaySetting(); }
+
+void TaskWait::setStandardDelay(int ms) { delaySetting() = ms; }
 
 TaskWait::TaskWait(std::vector<std::shared_ptr<DigestTask>> tasks, QWidget* over, int delayMs)
     : m_tasks(std::move(tasks)), m_over(over), m_delayMs(delayMs) {}

@@ -46,8 +46,13 @@ private:
 // owner cancels them). A wait longer than `delayMs` shows the progress window.
 class TaskWait {
 public:
-    TaskWait(std::vector<std::shared_ptr<DigestTask>> tasks, QWidget* over, int delayMs = 300);
-    TaskWait(std::shared_ptr<DigestTask> task, QWidget* over, int delayMs = 300)
+    // The delay of a wait that names none: 300 ms. Test seam: another for the waits made
+    // afterwards, so that "done within the delay" does not depend on the machine's speed.
+    static int standardDelay();
+    static void setStandardDelay(int ms);
+
+    TaskWait(std::vector<std::shared_ptr<DigestTask>> tasks, QWidget* over, int delayMs = standardDelay());
+    TaskWait(std::shared_ptr<DigestTask> task, QWidget* over, int delayMs = standardDelay())
         : TaskWait(std::vector<std::shared_ptr<DigestTask>>{std::move(task)}, over, delayMs) {}
     ~TaskWait();
     TaskWait(const TaskWait&) = delete;
