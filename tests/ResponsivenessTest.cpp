@@ -13,7 +13,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
 using namespace jiaoyan;
@@ -21,40 +24,68 @@ using namespace jiaoyan::ui;
 
 namespace {
 
-// Holds back every chunk of the tasks it applies to while closed (ten seconds at most).
+// Holds back every chunk of the tasks it applies to while closed; a gate left
+// closed gives way after a minute, so a broken test fails rather than hangs.
 class ReadGate {
 public:
-    explicit ReadGate(bool md2Only) : m_md2Only(md2Only) {
-        DigestTask::setBeforeChunk([this](DigestSet digests, std::uint64_t) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_seen.push_back(digests);
-            }
-            if (m_md2Only != digests.has(DigestKind::Md2))
+    // Holds the MD2 reads, or every other read.
+    explicit ReadGate(bool md2Only)
+        : ReadGate([md2Only](DigestSet digests, std::uint64_t) { return md2Only == digests.has(DigestKind::Md2); }) {}
+    // Holds the chunks `holds` picks (asked in the order the chunks come).
+    explicit ReadGate(std::function<bool(DigestSet, std::uint64_t offset)> holds) : m_holds(std::move(holds)) {
+        DigestTask::setBeforeChunk([this](DigestSet digests, std::uint64_t offset) {
+            std::unique_lock lock(m_mutex);
+            m_seen.push_back(digests);
+            if (!m_holds(digests, offset))
                 return;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (m_closed && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++m_held;
+            m_changed.wait_for(lock, kGiveWay, [this] { return !m_closed; });
+            --m_held;
         });
     }
     ~ReadGate() {
         open();
-        DigestTask::cancelAllAndWait(10000);
+        DigestTask::cancelAllAndWait(60000);
         DigestTask::setBeforeChunk(nullptr);
     }
-    void close() { m_closed = true; }
-    void open() { m_closed = false; }
+    void close() {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    void open() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = false;
+        }
+        m_changed.notify_all();
+    }
+    // How many reads wait at the gate now.
+    int held() {
+        std::lock_guard lock(m_mutex);
+        return m_held;
+    }
     bool sawMd2() {
         std::lock_guard lock(m_mutex);
         return std::any_of(m_seen.begin(), m_seen.end(), [](DigestSet d) { return d.has(DigestKind::Md2); });
     }
 
 private:
-    bool m_md2Only;
-    std::atomic<bool> m_closed{false};
+    static constexpr std::chrono::seconds kGiveWay{60};
+    std::function<bool(DigestSet, std::uint64_t)> m_holds;
     std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_closed = false;
+    int m_held = 0;
     std::vector<DigestSet> m_seen;
 };
+
+// The progress window on the screen now, if any.
+ProgressWindow* visibleProgressWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<ProgressWindow*>(w); progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
 
 // Watches for the progress window while a handler waits, and acts on it once.
 class ProgressWatcher {
@@ -103,14 +134,27 @@ protected:
     std::string b = dir.write("b.bin", std::string(300000, 'b'));
 };
 
+// The progress window's delay for the waits made while it lives.
+class ProgressDelay {
+public:
+    explicit ProgressDelay(int ms) : m_before(TaskWait::standardDelay()) { TaskWait::setStandardDelay(ms); }
+    ~ProgressDelay() { TaskWait::setStandardDelay(m_before); }
+
+private:
+    int m_before;
+};
+
+// A read done within the window's delay shows no window. The delay is a minute here,
+// so that the read is done within it however busy the machine is.
 TEST_F(Responsiveness, QuickFilesShowNoProgressWindowAndTheSinglePageMakesNoMd2) {
     ReadGate gate(false);
+    ProgressDelay delay(60000);
     const std::string tiny = dir.write("tiny", "abc");
     ProgressWatcher watcher(ProgressWatcher::Act::Nothing);
     drop(kSingleFrame, {tiny});
     EXPECT_EQ(resultText(), shown(reportOf(tiny)));
     EXPECT_FALSE(watcher.seen());
-    DigestTask::cancelAllAndWait(10000);
+    DigestTask::cancelAllAndWait(60000);
     EXPECT_FALSE(gate.sawMd2()) << "the single-file page throws its list away, so MD2 is never made";
 }
 
@@ -267,12 +311,21 @@ TEST_F(Responsiveness, DropsArrivingDuringAReportRunInOrder) {
     gate.close();
     window.outerTabs()->setCurrentIndex(1);
     auto second = fileUrls({b});
-    QTimer::singleShot(50, [&] {
+    // Once the first file's read waits at the gate, the second drop arrives; then the gate opens.
+    bool secondDropped = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (secondDropped || gate.held() == 0)
+            return;
+        secondDropped = true;
         dragOnto(window.control(kFile2Frame), second.get(), {100, 40});
-        QTimer::singleShot(50, [&] { gate.open(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        gate.open();
     });
+    poll.start(5);
     drop(kFile1Frame, {a});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_TRUE(secondDropped);
+    settle();
     EXPECT_EQ(resultText(), shown("文件1文件信息：\r\n" + reportOf(a) +
                                   "==============================\r\n文件2文件信息：\r\n" + reportOf(b)));
     EXPECT_NE(file1[1], file2[1]);
@@ -329,7 +382,7 @@ TEST(TaskEvents, WithoutAnEventfdFinishedWorkIsStillNoticed) {
     bool finished = false;
     QObject::connect(&events, &TaskEvents::finished, [&] { finished = true; });
     std::thread([&events] { events.notify(); }).join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
 }
 
 } // namespace
@@ -338,25 +391,57 @@ namespace {
 
 // Cancel during a list: what was checked so far stays, and the cancel is said.
 TEST_F(Responsiveness, ACancelledListKeepsWhatWasChecked) {
-    const std::string sums = dir.write("SUMS", "MD5 (a.bin) = " + std::string(32, '0') + "\nMD5 (b.bin) = " +
-                                                   std::string(32, '0') + "\n");
-    // Files are read two at a time: only b.bin, now of several chunks, is held at its second.
-    dir.write("b.bin", std::string(3 << 20, 'b'));
-    std::atomic<bool> closed{true};
-    DigestTask::setBeforeChunk([&](DigestSet, std::uint64_t offset) {
-        if (offset == 1u << 20)
-            for (int i = 0; i < 5000 && closed; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // a.bin comes first; after it, more files of several chunks than there are readers,
+    // each held at the gate before its second chunk. The reader of a.bin takes one of
+    // them once a.bin is read to its end, so a.bin's read is complete once that reader
+    // waits at the gate too.
+    const std::string zeros(32, '0');
+    std::string list = "MD5 (a.bin) = " + zeros + "\n";
+    const unsigned others = std::max(2u, std::thread::hardware_concurrency() + 1);
+    for (unsigned i = 0; i < others; ++i) {
+        const std::string name = "later" + std::to_string(i) + ".bin";
+        dir.write(name, std::string(3 << 20, 'b'));
+        list += "MD5 (" + name + ") = " + zeros + "\n";
+    }
+    const std::string sums = dir.write("SUMS", list);
+    std::mutex mutex;
+    std::optional<std::thread::id> readerOfA;
+    std::set<std::thread::id> held;
+    const std::uint64_t endOfA = 300000; // no other file's chunk starts there
+    ReadGate gate([&](DigestSet, std::uint64_t offset) {
+        std::lock_guard lock(mutex);
+        if (offset == endOfA)
+            readerOfA = std::this_thread::get_id();
+        if (offset != 1u << 20)
+            return false;
+        held.insert(std::this_thread::get_id());
+        return true;
     });
-    ProgressWatcher watcher(ProgressWatcher::Act::Run, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* progress = qobject_cast<ProgressWindow*>(w))
-                QTest::mouseClick(progress->findChild<QPushButton*>("cancel"), Qt::LeftButton);
-        closed = false;
+    auto aIsRead = [&] {
+        std::lock_guard lock(mutex);
+        return readerOfA && held.count(*readerOfA) > 0;
+    };
+    gate.close();
+    // Cancel once a.bin is read and the progress window is up. The reads go on only once
+    // the handler has asked the work to stop, which the window of the wait after the
+    // cancel shows.
+    bool cancelled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        ProgressWindow* progress = visibleProgressWindow();
+        if (!progress || (!cancelled && !aIsRead()))
+            return;
+        if (cancelled) {
+            gate.open();
+            return;
+        }
+        cancelled = true;
+        EXPECT_FALSE(progress->isModal()) << "the window stays usable, and closable";
+        QTest::mouseClick(progress->findChild<QPushButton*>("cancel"), Qt::LeftButton);
     });
+    poll.start(10);
     drop(kListFrame, {sums});
-    DigestTask::setBeforeChunk(nullptr);
-    EXPECT_TRUE(watcher.seen());
+    EXPECT_TRUE(cancelled);
     EXPECT_EQ(resultText(), shown("清单没有签名：无法确认清单本身是否真实\r\n失败  a.bin\r\n共 1 个文件：成功 0 个，失败 1 个，无法读取 0 个\r\n已取消：其余文件没有校验\r\n"));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("校验已取消! 已校验的文件见结果框。"));
 }
