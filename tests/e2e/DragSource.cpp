@@ -1,8 +1,10 @@
-// The other end of a real drag: a small window at the top-left of the screen that
+// The other end of a real drag: a small window at the bottom right of the screen, clear of
+// the tool's window, that
 // starts a drag when pressed, offering copy, move and link as a file manager does.
 //   drag-source --files PATH...   file URLs (with a text/plain copy beside them)
 //   drag-source --text TEXT       plain text only
-// Prints the action the target answered, then stays a moment: under XDND the
+// Prints "accepted N" each time the target answers the drag with action N, then the
+// action the drop ended with; it stays until the test ends it, since under XDND the
 // target fetches the data after the release.
 #include <QApplication>
 #include <QDrag>
@@ -21,7 +23,7 @@ public:
     explicit Source(QMimeData* (*make)(const QStringList&), QStringList args)
         : m_make(make), m_args(std::move(args)) {
         setWindowTitle(QStringLiteral("drag-source"));
-        setGeometry(0, 0, 80, 80);
+        setGeometry(1100, 600, 80, 80);
         setStyleSheet(QStringLiteral("background: #4080c0;"));
     }
 
@@ -29,10 +31,15 @@ protected:
     void mousePressEvent(QMouseEvent*) override {
         auto* drag = new QDrag(this);
         drag->setMimeData(m_make(m_args));
+        QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
+            if (action != Qt::IgnoreAction) {
+                std::printf("accepted %d\n", static_cast<int>(action));
+                std::fflush(stdout);
+            }
+        });
         Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
         std::printf("action %d\n", static_cast<int>(action));
         std::fflush(stdout);
-        QTimer::singleShot(1500, qApp, &QApplication::quit);
     }
 
 private:
@@ -68,6 +75,6 @@ int main(int argc, char** argv) {
     source.show();
     std::printf("ready\n");
     std::fflush(stdout);
-    QTimer::singleShot(30000, &app, &QApplication::quit); // never outlive a broken test
+    QTimer::singleShot(600000, &app, &QApplication::quit); // never outlive a broken test
     return app.exec();
 }

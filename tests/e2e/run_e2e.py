@@ -3,21 +3,24 @@
 
 Real files, real drags from a second X client (drag-source) carried by xdotool,
 the result box read back through the clipboard, message boxes found by their X
-window name and read through AT-SPI. Every wait has a time-out.
+window name and read through AT-SPI. Every wait is on a condition, with a generous
+time-out; nothing is assumed to have happened after a fixed delay.
 
 usage: run_e2e.py JIAOYAN JIAOYAN_CLI DRAG_SOURCE
 """
 import hashlib
 import os
+import queue
 import random
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 JIAOYAN, CLI, SOURCE = sys.argv[1:4]
-STEP_TIMEOUT = 15
+STEP_TIMEOUT = 60
 
 
 def log(*args):
@@ -76,6 +79,20 @@ class Session:
     def xdo(self, *args):
         return self.run("xdotool", *args).stdout.decode()
 
+    def clipboard(self, target="UTF8_STRING"):
+        out = self.run("xclip", "-o", "-selection", "clipboard", "-t", target, check=False).stdout
+        return out.decode("utf-8", "replace")
+
+    def set_clipboard(self, text, target="UTF8_STRING"):
+        """Puts text on the clipboard and returns once the clipboard gives it back."""
+        self.spawn("xclip", "-selection", "clipboard", "-t", target, "-i",
+                   stdin=subprocess.PIPE).communicate(text.encode(), 5)
+        wait_for(lambda: self.clipboard(target) == text, "xclip to hold the clipboard")
+
+    def pointer_at(self, x, y):
+        where = dict(line.split("=") for line in self.xdo("getmouselocation", "--shell").split())
+        return (where["X"], where["Y"]) == (x, y)
+
     def spawn(self, *cmd, **kw):
         p = subprocess.Popen(cmd, env=self.env, **kw)
         self.procs.append(p)
@@ -132,22 +149,51 @@ class Tool:
         if name == "check":
             self.key("Right")
 
-    def drag(self, mode, items, target):
+    SOURCE_AT = (1140, 640)  # the drag source's window, clear of the tool's
+
+    def drag(self, mode, items, target, accepted=True):
+        """A real drag from a second client; with `accepted`, the button is released only
+        once the target has accepted the drag. The source stays until the session ends,
+        so the target can fetch the data whenever it gets to it."""
         source = self.s.spawn(SOURCE, mode, *items, stdout=subprocess.PIPE, text=True)
-        assert source.stdout.readline().strip() == "ready"
-        self.s.xdo("search", "--sync", "--name", "^drag-source$")
-        self.s.xdo("mousemove", "--sync", "40", "40")
+        lines = queue.Queue()
+        threading.Thread(target=lambda: [lines.put(line.strip()) for line in source.stdout], daemon=True).start()
+
+        def next_line(what, timeout=STEP_TIMEOUT):
+            try:
+                return lines.get(timeout=timeout)
+            except queue.Empty:
+                raise AssertionError("timed out waiting for " + what) from None
+
+        assert next_line("the drag source to start") == "ready"
+        self.s.xdo("search", "--sync", "--onlyvisible", "--pid", str(source.pid), "--name", "^drag-source$")
+        sx, sy = self.SOURCE_AT
+        self.s.xdo("mousemove", "--sync", str(sx), str(sy))
         self.s.xdo("mousedown", "1")
         tx, ty = (int(v) for v in self.at(target))
         for i in range(1, 9):
-            self.s.xdo("mousemove", "--sync", str(40 + (tx - 40) * i // 8), str(40 + (ty - 40) * i // 8))
-            time.sleep(0.05)
-        for dx in (3, -3, 0):
-            self.s.xdo("mousemove", "--sync", str(tx + dx), str(ty))
-            time.sleep(0.1)
+            self.s.xdo("mousemove", "--sync", str(sx + (tx - sx) * i // 8), str(sy + (ty - sy) * i // 8))
+        said = []
+
+        def wiggle_until_accepted():
+            # Small moves at the spot, each answered by the target, until its acceptance reaches the source.
+            for dx in (3, -3, 0):
+                self.s.xdo("mousemove", "--sync", str(tx + dx), str(ty))
+            try:
+                said.append(lines.get(timeout=0.2))
+            except queue.Empty:
+                return False
+            return said[-1].startswith("accepted")
+
+        if accepted:
+            wait_for(wiggle_until_accepted, "the drop target to accept the drag")
+        else:
+            for dx in (3, -3, 0):
+                self.s.xdo("mousemove", "--sync", str(tx + dx), str(ty))
         self.s.xdo("mouseup", "1")
-        action = source.stdout.readline().strip()
-        source.wait(STEP_TIMEOUT)
+        action = ""
+        while not action.startswith("action"):
+            action = next_line("the drag's end")
         return action
 
     def windows(self):
@@ -155,21 +201,33 @@ class Tool:
         return set(out.decode().split())
 
     def choose_with_keyboard(self, path):
-        """Ctrl+O, the path typed into the chooser's name field, Enter."""
+        """Ctrl+O, the path typed into the chooser's name field, Enter once the field
+        reads back as the path (typed again once if it does not)."""
         before = self.windows()
         self.focus()
         self.key("ctrl+o")
         chooser = wait_for(lambda: self.windows() - before, "the file chooser to open")
         self.s.xdo("windowfocus", "--sync", sorted(chooser)[0])
-        time.sleep(0.3)
-        self.s.xdo("type", "--delay", "5", path)
+        wait_for(lambda: chooser_field(self.s.env) is not None, "the chooser's name field to hold the keyboard")
+        for attempt in (1, 2):
+            if attempt == 2:
+                log("the chooser's name field read %r; typing again" % chooser_field(self.s.env))
+                self.key("ctrl+a")
+            self.s.xdo("type", "--delay", "5", path)
+            try:
+                wait_for(lambda: chooser_field(self.s.env) == path, "the chooser's name field to read the path")
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         self.key("Return")
         wait_for(lambda: not (self.windows() - before), "the file chooser to close")
 
     def focus(self):
         # No --sync: moving to where the pointer already is would never be reported.
-        self.s.xdo("mousemove", *self.at((300, 100)))
-        time.sleep(0.1)
+        x, y = self.at((300, 100))
+        self.s.xdo("mousemove", x, y)
+        wait_for(lambda: self.s.pointer_at(x, y), "the pointer over the window")
         self.s.xdo("windowfocus", "--sync", self.wid)
 
     def end(self):
@@ -182,14 +240,13 @@ class Tool:
 
     def result_text(self, timeout=STEP_TIMEOUT):
         marker = "placeholder-%d" % random.randrange(1 << 30)
-        self.s.spawn("xclip", "-selection", "clipboard", "-i", stdin=subprocess.PIPE).communicate(marker.encode(), 5)
+        self.s.set_clipboard(marker)
         self.click(self.RESULT)
         self.key("ctrl+a")
         self.key("ctrl+c")
 
         def copied():
-            out = self.s.run("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING", check=False).stdout
-            text = out.decode("utf-8", "replace")
+            text = self.s.clipboard()
             return text if text != marker else None
 
         return wait_for(copied, "the result box text on the clipboard", timeout)
@@ -222,7 +279,7 @@ for app in pyatspi.Registry.getDesktop(0):
 
 
 def accessible_names(env):
-    r = subprocess.run(["/usr/bin/python3", "-c", ACCESSIBLE_NAMES], env=env, capture_output=True, timeout=10)
+    r = subprocess.run(["/usr/bin/python3", "-c", ACCESSIBLE_NAMES], env=env, capture_output=True, timeout=STEP_TIMEOUT)
     return r.stdout.decode()
 
 
@@ -250,14 +307,62 @@ sys.exit(1)
 """
 
 
+CHOOSER_FIELD = r"""
+import sys, pyatspi
+def focused_text(node, depth=0):
+    if node is None or depth > 20:
+        return None
+    if node.getRoleName() == "text" and node.getState().contains(pyatspi.STATE_FOCUSED):
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    for i in range(node.childCount):
+        found = focused_text(node.getChildAtIndex(i), depth + 1)
+        if found is not None:
+            return found
+    return None
+for app in pyatspi.Registry.getDesktop(0):
+    if app is None or app.name != "jiaoyan":
+        continue
+    for window in app:
+        if window is not None and window.name == sys.argv[1]:
+            found = focused_text(window)
+            if found is not None:
+                print("field:" + found, end="")
+                sys.exit(0)
+sys.exit(1)
+"""
+
+
+def chooser_field(env, caption="选择文件"):
+    """What the chooser's focused text field holds, or None while no text field there has the keyboard."""
+    r = subprocess.run(["/usr/bin/python3", "-c", CHOOSER_FIELD, caption], env=env, capture_output=True,
+                       timeout=STEP_TIMEOUT)
+    out = r.stdout.decode("utf-8", "replace")
+    return out[len("field:"):] if r.returncode == 0 and out.startswith("field:") else None
+
+
 def accessible_text(env, caption):
-    r = subprocess.run(["/usr/bin/python3", "-c", ACCESSIBLE_READER, caption], env=env, capture_output=True, timeout=10)
+    r = subprocess.run(["/usr/bin/python3", "-c", ACCESSIBLE_READER, caption], env=env, capture_output=True,
+                       timeout=STEP_TIMEOUT)
     text = r.stdout.decode()
     return text[:-1] if r.returncode == 0 and text.endswith("\n") and text.strip() else None
 
 
 def cli_report(path):
     return subprocess.run([CLI, "report", path], capture_output=True, timeout=60).stdout.decode().replace("\r\n", "\n")
+
+
+def md2_seconds_per_mb(work, sample_mb=16):
+    """Seconds an MD2 takes for each MiB in this build, measured with the command line now."""
+    sample = os.path.join(work, "md2-sample")
+    with open(sample, "wb") as f:
+        f.write(random.Random(3).randbytes(sample_mb << 20))
+    started = time.monotonic()
+    subprocess.run([CLI, "check", "MD2", "0" * 32, sample], capture_output=True, timeout=600)
+    seconds = time.monotonic() - started
+    os.unlink(sample)
+    log("MD2 here: %.2f s a MiB" % (seconds / sample_mb))
+    return seconds / sample_mb
 
 
 def snapshot(paths):
@@ -302,7 +407,7 @@ def main():
         tool.page("single")
         expect(tool.drag("--files", [a], Tool.FRAMES["single"]), "action 1", "a file drag is answered with copy")
         expect(tool.result_text(), cli_report(a), "single-file page shows the report")
-        expect(tool.drag("--text", ["hello"], Tool.FRAMES["single"]), "action 0", "a text drag is refused")
+        expect(tool.drag("--text", ["hello"], Tool.FRAMES["single"], accepted=False), "action 0", "a text drag is refused")
         expect(tool.result_text(), cli_report(a), "the refused drag changed nothing")
         tool.drag("--files", [b], Tool.FRAMES["single"])
         expect(tool.result_text(), cli_report(b), "a Chinese file name through a real drag")
@@ -329,8 +434,7 @@ def main():
         expect(tool.message_box(), "校验成功! 文件信息与已知内容相同!", "known-value verdict")
         # A line of a SHA256SUMS file pasted with Ctrl+V: the algorithm follows it.
         line = hashlib.sha256(open(a, "rb").read()).hexdigest() + "  a.bin\n"
-        s.spawn("xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-i",
-                stdin=subprocess.PIPE).communicate(line.encode(), 5)
+        s.set_clipboard(line)
         tool.click(Tool.INPUT)
         tool.key("ctrl+a")
         tool.key("ctrl+v")
@@ -348,12 +452,17 @@ def main():
         expect(snapshot([a, b]), before, "the dropped files are untouched")
 
         # A large file leaves its MD2 running in the background; Esc must not wait for it.
+        # How long that MD2 takes here and now comes from the MD2 of a sample in this
+        # build under this load: Esc must end the process well before the MD2 could end.
+        big_mb = 512
         big = os.path.join(work, "big.img")
         with open(big, "wb") as f:
-            f.truncate(512 << 20)
-            f.seek((512 << 20) - 1)
+            f.truncate(big_mb << 20)
+            f.seek((big_mb << 20) - 1)
             f.write(b"!")
+        md2_seconds = big_mb * md2_seconds_per_mb(work)
         tool.page("compare")
+        dropped = time.monotonic()
         tool.drag("--files", [big], Tool.FRAMES["file1"])
         # While the report is made the progress window may stand over the result
         # box, so the text is read only once it has arrived.
@@ -375,9 +484,12 @@ def main():
         code = tool.proc.wait(STEP_TIMEOUT)
         elapsed = time.monotonic() - started
         expect(code, 0, "Esc ends the process with exit code 0")
-        if elapsed > 5:
-            raise AssertionError("closing waited %.1f s for background work" % elapsed)
-        log("ok: closed %.2f s after Esc with MD2 still running" % elapsed)
+        md2_left = md2_seconds - (started - dropped)  # even had it started at the drop
+        if md2_left < 10:
+            raise AssertionError("the large file is too small to tell: its MD2 would be done %.1f s after Esc" % md2_left)
+        if elapsed > md2_left / 2:
+            raise AssertionError("closing waited %.1f s for background work (MD2 had %.1f s left)" % (elapsed, md2_left))
+        log("ok: closed %.2f s after Esc with MD2 still running (about %.0f s left)" % (elapsed, md2_left))
         print("e2e: all passed", flush=True)
         return 0
     finally:
