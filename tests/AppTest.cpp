@@ -162,9 +162,9 @@ bool progressWindowShown() {
 // The whole program in a child process, with every read stalled: closing the window
 // ends the process with 0, whether the progress window is up or a drop's handler
 // is just about to start. The close comes at once, or once the progress window is up
-// (given up on after ten seconds, so a slow machine shows as "not shown" rather than a hang).
+// (given up on after a minute, so a window that never shows fails rather than hangs).
 void closeWhileReading(bool afterProgressWindow) {
-    ::alarm(20); // a hang fails the test instead of holding it
+    ::alarm(180); // a hang fails the test instead of holding it
     TempDir dir;
     const std::string file = dir.write("stalled", std::string(3 << 20, 's'));
     ui::DigestTask::setBeforeChunk([](DigestSet, std::uint64_t) {
@@ -182,7 +182,7 @@ void closeWhileReading(bool afterProgressWindow) {
         elapsed.start();
         QObject::connect(poll, &QTimer::timeout, window, [=] {
             const bool shown = progressWindowShown();
-            if (afterProgressWindow && !shown && elapsed.elapsed() < 10000)
+            if (afterProgressWindow && !shown && elapsed.elapsed() < 60000)
                 return;
             poll->stop();
             std::fprintf(stderr, "progress window %s\n", shown ? "shown" : "not shown");

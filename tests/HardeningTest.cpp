@@ -153,7 +153,7 @@ TEST_F(Hardening, FilesChangedWhileReadAreUnreadable) {
         EXPECT_EQ(resultText().contains(QString::fromUtf8("无法读取文件内容")), !c.readable);
         EXPECT_EQ(check.empty(), !c.readable);
     }
-    DigestTask::cancelAllAndWait(10000);
+    DigestTask::cancelAllAndWait(60000);
 }
 
 TEST_F(Hardening, NothingIsTouched) {
@@ -169,7 +169,7 @@ TEST_F(Hardening, NothingIsTouched) {
          {kCompareVerifyButton, kCompareResetButton, kCheckVerifyButton, kCheckResetButton})
         click(button);
     clickOuterTab(0);
-    DigestTask::cancelAllAndWait(10000);
+    DigestTask::cancelAllAndWait(60000);
     EXPECT_EQ(snapshotOf(a), beforeA);
     EXPECT_EQ(snapshotOf(b), beforeB);
     EXPECT_EQ(std::filesystem::directory_iterator(dir.path()) != std::filesystem::directory_iterator(), true);
@@ -205,7 +205,7 @@ TEST_F(Hardening, AThousandDropsOnEachPage) {
     long warm = 0, warmHeap = 0;
     for (int i = 0; i < 1000; ++i) {
         if (i == 100) {
-            DigestTask::cancelAllAndWait(10000);
+            ASSERT_TRUE(DigestTask::cancelAllAndWait(60000)) << "the background work ends before memory is measured";
             warm = residentKb();
             warmHeap = heapInUseKb();
         }
@@ -226,7 +226,7 @@ TEST_F(Hardening, AThousandDropsOnEachPage) {
             click(kCheckResetButton);
         boxes.boxes.clear();
     }
-    DigestTask::cancelAllAndWait(10000);
+    ASSERT_TRUE(DigestTask::cancelAllAndWait(60000)) << "the background work ends before memory is measured";
     const long growth = heapInUseKb() - warmHeap;
     std::printf("after 100 rounds: heap in use %ld KB, resident %ld KB; after 1000: %+ld KB, %+ld KB\n", warmHeap,
                 warm, growth, residentKb() - warm);

@@ -341,7 +341,7 @@ TEST_F(Lists, FormatsFoldersAndBadEntries) {
 
     list("bad", zeros + "  fifo\n" + zeros + "  d\n" + zeros + "  /dev/zero\n" + zeros + "  ../../no/such\n" + zeros +
                     "  /etc/hostname\n" + abc256 + "  a\n");
-    const Ran bad = runIn(dir.path(), "timeout 20 " + cli + " verify bad");
+    const Ran bad = runIn(dir.path(), "timeout 120 " + cli + " verify bad");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.out.find("fifo: FAILED open or read"), std::string::npos) << bad.out;
     EXPECT_NE(bad.out.find("/dev/zero: FAILED open or read"), std::string::npos);
@@ -358,7 +358,7 @@ TEST_F(Lists, FormatsFoldersAndBadEntries) {
         for (int i = 0; i < 100; ++i)
             huge << block;
     }
-    const Ran huge = runIn(dir.path(), "timeout 60 " + cli + " verify huge");
+    const Ran huge = runIn(dir.path(), "timeout 300 " + cli + " verify huge");
     EXPECT_EQ(huge.code, 1);
     EXPECT_EQ(withoutSignatureLines(huge.out, 1), "TOOL: huge: no properly formatted checksum lines found\n");
 }

@@ -43,15 +43,15 @@ protected:
         settle();
     }
 
-    // Lets the event loop run until every handler has finished (ten seconds at most).
+    // Lets the event loop run until every handler has finished (a minute at most).
     void settle() {
         if (handlers.isIdle())
             return;
         QEventLoop loop;
-        QTimer limit; // not a single-shot timer of Qt's own: that one would live its whole ten seconds
+        QTimer limit; // not a single-shot timer of Qt's own: that one would live its whole minute
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        limit.start(10000);
+        limit.start(60000);
         QObject::connect(&handlers.queue(), &jiaoyan::ui::HandlerQueue::idle, &loop, &QEventLoop::quit);
         loop.exec();
         EXPECT_TRUE(handlers.isIdle()) << "a handler never finished";

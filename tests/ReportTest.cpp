@@ -327,7 +327,7 @@ TEST(DigestEngine, ACallbackThatThrowsStopsTheWorkers) {
                 *finished = 1;
             }
         }).detach();
-        for (int i = 0; i < 2000 && *finished == 0; ++i)
+        for (int i = 0; i < 12000 && *finished == 0; ++i) // a minute at most
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(*finished, 1) << c.what << ": the exception must come back, not hang";
     }

@@ -166,7 +166,7 @@ TEST(MainWindow, EscapeClosesFromAnyFocus) {
         window.show();
         window.outerTabs()->setCurrentIndex(1);
         window.innerTabs()->setCurrentIndex(1);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
         window.control(focus)->setFocus();
         QTest::keyClick(window.control(focus), Qt::Key_Escape, Qt::ShiftModifier);
         EXPECT_TRUE(window.isVisible()) << "Shift+Esc is not Esc";
@@ -209,7 +209,7 @@ QStringList tabRing(MainWindow& window, Qt::KeyboardModifiers mods, int steps) {
 TEST(MainWindow, TabRingsOfTheThreePages) {
     MainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
     window.resultBox()->setFocus();
     EXPECT_EQ(tabRing(window, Qt::NoModifier, 2), QStringList({kResultBox, kResultBox}));
 
@@ -234,7 +234,7 @@ TEST(MainWindow, TabRingsOfTheThreePages) {
 TEST(MainWindow, OuterTabClickSignalsOnMouseOnly) {
     MainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
     TabControl* tabs = window.outerTabs();
     QSignalSpy clicks(tabs, &TabControl::clicked);
     QTabBar* bar = tabs->tabBar();

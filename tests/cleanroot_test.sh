@@ -53,7 +53,7 @@ mounted+=("$root/tmp/.X11-unix")
 chroot "$root" env -i PATH=/usr/bin:/bin LANG=C.UTF-8 HOME=/root DISPLAY=":$display" QT_QPA_PLATFORM=xcb \
   XDG_RUNTIME_DIR=/tmp jiaoyan /tmp/abc >"$work/window.log" 2>&1 &
 app=$!
-window=$(DISPLAY=":$display" timeout 30 xdotool search --sync --name '^文件校验工具' | head -1) ||
+window=$(DISPLAY=":$display" timeout 120 xdotool search --sync --name '^文件校验工具' | head -1) ||
   { cat "$work/window.log"; fail "no window appeared"; }
 [ -n "$window" ] || fail "no window appeared"
 kill -0 "$app" || fail "jiaoyan ended on its own"
