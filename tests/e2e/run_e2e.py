@@ -114,7 +114,7 @@ class Tool:
     FRAMES = {"single": (124, 148), "file1": (124, 104), "file2": (124, 192), "check": (124, 104),
               "lists": (124, 136)}
     VERIFY = (49, 253)
-    RESULT = (400, 146)
+    RESULT = (515, 230)  # the result box, clear of where a progress window stands
     INPUT = (116, 194)
 
     def __init__(self, s, *args, cwd=None):
@@ -250,6 +250,26 @@ class Tool:
             return text if text != marker else None
 
         return wait_for(copied, "the result box text on the clipboard", timeout)
+
+    def result_when_done(self, wanted, timeout=STEP_TIMEOUT):
+        """The result box's text once the work behind it is done: read again while a progress
+        window is up or the text is not yet `wanted`; the last text read when time is up."""
+        last = [None]
+
+        def arrived():
+            if self.progress_shown():
+                return False
+            try:
+                last[0] = self.result_text(timeout=10)
+            except AssertionError:
+                return False
+            return last[0] == wanted
+
+        try:
+            wait_for(arrived, "the result box to show its text", timeout, interval=0.2)
+        except AssertionError:
+            pass
+        return last[0]
 
     def message_box(self):
         box = self.s.xdo("search", "--sync", "--name", "^信息：$").split()[0]
@@ -388,12 +408,11 @@ def main():
 
         # Files named on the command line, relative to the caller's folder.
         tool = Tool(s, "a.bin", cwd=work)
-        expect(tool.result_text(), cli_report(a), "one file argument shows its report")
+        expect(tool.result_when_done(cli_report(a)), cli_report(a), "one file argument shows its report")
         expect(tool.end(), 0, "the first window ends with 0")
         tool = Tool(s, a, b)
-        expect(tool.result_text(),
-               "文件1文件信息：\n" + cli_report(a) + "=" * 30 + "\n文件2文件信息：\n" + cli_report(b),
-               "two file arguments are file 1 and file 2")
+        both = "文件1文件信息：\n" + cli_report(a) + "=" * 30 + "\n文件2文件信息：\n" + cli_report(b)
+        expect(tool.result_when_done(both), both, "two file arguments are file 1 and file 2")
         tool.click(Tool.VERIFY)
         expect(tool.message_box(), "文件1和文件2的文件校验信息相同! ", "their comparison verdict")
         expect(tool.end(), 0, "the second window ends with 0")
@@ -403,31 +422,27 @@ def main():
         expect("取文件信息的文件拖放区|" in names and "Ctrl+O" in names, True,
                "the drop frame's name and description reach AT-SPI")
         tool.choose_with_keyboard(a)
-        expect(tool.result_text(), cli_report(a), "a file chosen with the keyboard only")
+        expect(tool.result_when_done(cli_report(a)), cli_report(a), "a file chosen with the keyboard only")
         tool.page("single")
         expect(tool.drag("--files", [a], Tool.FRAMES["single"]), "action 1", "a file drag is answered with copy")
-        expect(tool.result_text(), cli_report(a), "single-file page shows the report")
+        expect(tool.result_when_done(cli_report(a)), cli_report(a), "single-file page shows the report")
         expect(tool.drag("--text", ["hello"], Tool.FRAMES["single"], accepted=False), "action 0", "a text drag is refused")
         expect(tool.result_text(), cli_report(a), "the refused drag changed nothing")
         tool.drag("--files", [b], Tool.FRAMES["single"])
-        expect(tool.result_text(), cli_report(b), "a Chinese file name through a real drag")
+        expect(tool.result_when_done(cli_report(b)), cli_report(b), "a Chinese file name through a real drag")
 
         tool.page("compare")
         tool.drag("--files", [a], Tool.FRAMES["file1"])
         tool.drag("--files", [b], Tool.FRAMES["file2"])
-        expect(tool.result_text(),
-               "文件1文件信息：\n" + cli_report(a) + "=" * 30 + "\n文件2文件信息：\n" + cli_report(b),
-               "comparison page appends both reports")
+        expect(tool.result_when_done(both), both, "comparison page appends both reports")
         tool.click(Tool.FRAMES["file1"])
-        expect(tool.result_text(),
-               "文件1文件信息：\n" + cli_report(a) + "=" * 30 + "\n文件2文件信息：\n" + cli_report(b),
-               "a click on the file-1 frame keeps both reports")
+        expect(tool.result_text(), both, "a click on the file-1 frame keeps both reports")
         tool.click(Tool.VERIFY)
         expect(tool.message_box(), "文件1和文件2的文件校验信息相同! ", "comparison verdict")
 
         tool.page("check")
         tool.drag("--files", [a], Tool.FRAMES["check"])
-        expect(tool.result_text(), cli_report(a), "known-value page shows the report")
+        expect(tool.result_when_done(cli_report(a)), cli_report(a), "known-value page shows the report")
         tool.click(Tool.INPUT)
         s.xdo("type", "--delay", "5", "  " + hashlib.md5(open(a, "rb").read()).hexdigest().upper())
         tool.click(Tool.VERIFY)
@@ -461,22 +476,11 @@ def main():
             f.seek((big_mb << 20) - 1)
             f.write(b"!")
         md2_seconds = big_mb * md2_seconds_per_mb(work)
+        big_report = "文件1文件信息：\n" + cli_report(big)
         tool.page("compare")
         dropped = time.monotonic()
         tool.drag("--files", [big], Tool.FRAMES["file1"])
-        # While the report is made the progress window may stand over the result
-        # box, so the text is read only once it has arrived.
-        def report_arrived():
-            if tool.progress_shown():
-                return None
-            try:
-                text = tool.result_text(timeout=3)
-            except AssertionError:
-                return None
-            return text if "big.img" in text else None
-
-        expect(wait_for(report_arrived, "the large file's report", timeout=120, interval=0.2),
-               "文件1文件信息：\n" + cli_report(big), "the large file's report")
+        expect(tool.result_when_done(big_report, timeout=900), big_report, "the large file's report")
         s.xdo("mousemove", "--sync", *tool.at((300, 100)))
         s.xdo("windowfocus", "--sync", tool.wid)
         started = time.monotonic()
