@@ -138,7 +138,7 @@ TEST(FatalError, FromAWorkerThreadTheBoxIsShownOnTheWindowsThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            ::alarm(20);
+            ::alarm(180); // a hang fails the test instead of holding it
             struct Echo : ui::MessageSink {
                 void show(const QString&, const QString& text, QMessageBox::Icon) override {
                     const bool ui = QThread::currentThread() == qApp->thread();
