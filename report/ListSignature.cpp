@@ -88,8 +88,11 @@ struct TemporaryHome {
         if (path.empty())
             return;
         stopDaemons(path);
+        // A stopped agent takes its sockets away as it ends, perhaps while they are
+        // being removed here: what vanishes meanwhile fails one pass, the next goes on.
         std::error_code ec;
-        fs::remove_all(path, ec);
+        for (int pass = 0; pass < 100 && fs::exists(path, ec); ++pass)
+            fs::remove_all(path, ec);
     }
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
