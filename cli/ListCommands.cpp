@@ -1,6 +1,8 @@
 #include "ListCommands.h"
 
-#include "ChecksumList.h"
+#include "ListSequence.h"
+#include "ListWriting.h"
+#include "TerminalNames.h"
 #include "ListSignature.h"
 #include "SignatureLines.h"
 
@@ -31,16 +33,6 @@ void out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), std
 void complain(const std::string& text) {
     std::fflush(stdout); // messages keep their place among the entries
     std::fprintf(stderr, "jiaoyan-cli: %s\n", text.c_str());
-}
-
-// As coreutils writes a checked name: raw, unless a line break forces escapes.
-std::string shownName(const std::string& name) {
-    if (name.find('\n') == std::string::npos)
-        return name;
-    std::string escaped = "\\";
-    for (char c : name)
-        escaped += c == '\\' ? std::string("\\\\") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    return escaped;
 }
 
 std::string warning(std::size_t n, const char* one, const char* many) {
@@ -89,17 +81,17 @@ void answerEntry(const ListItem& item, const EntryResult& result, const VerifyOp
         ++counts.unreadable;
         complain(quotedName(entry.name) + ": " + result.reason); // said even with --status
         if (!options.status)
-            out(shownName(entry.name) + ": FAILED open or read\n");
+            out(checkedName(entry.name) + ": FAILED open or read\n");
         break;
     case EntryResult::Status::Failed:
         ++counts.mismatched;
         if (!options.status)
-            out(shownName(entry.name) + ": FAILED\n");
+            out(checkedName(entry.name) + ": FAILED\n");
         break;
     case EntryResult::Status::Ok:
         ++counts.matched;
         if (!options.status && !options.quiet)
-            out(shownName(entry.name) + ": OK\n");
+            out(checkedName(entry.name) + ": OK\n");
         break;
     case EntryResult::Status::Cancelled: break;
     }

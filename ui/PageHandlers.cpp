@@ -2,7 +2,7 @@
 
 #include "MainWindow.h"
 #include "MessageSink.h"
-#include "ChecksumList.h"
+#include "CheckedLists.h"
 #include "SignatureLines.h"
 #include "FolderFiles.h"
 #include "PastedValue.h"

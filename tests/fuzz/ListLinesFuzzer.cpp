@@ -1,7 +1,8 @@
 // A downloaded checksum list, read into entries: every entry holds a digest of its
 // algorithm's length and a name without NUL, and a line written for an entry reads
 // back as that entry.
-#include "ChecksumList.h"
+#include "ListSequence.h"
+#include "ListWriting.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const char* listName : {"SHA256SUMS", "files.SFV", "-"}) {
         ListLineReader reader;
-        const ChecksumList list = parseChecksumList(text, reader, ListOrigin::of(listName));
+        ListSequence lists(
+            1,
+            [&](std::size_t) {
+                ListSequence::List list{listName, {}, {}, ListOrigin::of(listName), {}};
+                list.opened.lines.emplace(std::string(text));
+                return list;
+            },
+            reader);
         std::size_t previous = 0;
-        for (const ListEntry& e : list.entries) {
+        for (ListItem item; lists.next(item);) {
+            if (item.kind != ListItem::Kind::Entry)
+                continue;
+            const ListEntry& e = item.entry;
             if (e.lineNumber <= previous || e.digest.size() != algorithmOf(e.kind).hexLength || !isHex(e.digest) ||
                 e.name.find('\0') != std::string::npos)
                 std::abort();

@@ -1,0 +1,89 @@
+#include "ListSequence.h"
+
+#include <sys/stat.h>
+
+namespace jiaoyan {
+
+namespace {
+
+// Whether the signature check needs the list's text: a signature beside it, or a
+// signed-looking line in it.
+bool mayBeSigned(const std::string& path, ListText& text) {
+    if (detachedSignatureOf(path))
+        return true;
+    std::string line;
+    bool found = false;
+    for (ListText::Next n; !found && (n = text.next(line)) != ListText::Next::End;)
+        found = opensClearsignedBlock(line);
+    text.rewind();
+    return found;
+}
+
+} // namespace
+
+OpenedList openList(const std::string& path, bool regularOnly, const std::vector<std::string>& keyFiles) {
+    OpenedList opened;
+    std::optional<ListText> text = ListText::open(path, regularOnly, opened.error);
+    if (!text)
+        return opened;
+    if (!mayBeSigned(path, *text)) {
+        opened.lines.emplace(std::move(*text));
+        return opened;
+    }
+    std::optional<std::string> whole = text->whole(opened.error);
+    if (!whole)
+        return opened;
+    // Only the text the signature check gives is read: of a clearsigned list, what was signed.
+    SignedList signedList = checkListSignature(path, std::move(*whole), keyFiles);
+    opened.signature = std::move(signedList.signature);
+    if (signedList.text)
+        opened.lines.emplace(std::move(*signedList.text));
+    opened.refused = !signedList.text;
+    return opened;
+}
+
+ListSequence::ListSequence(std::size_t count, std::function<List(std::size_t)> open, ListLineReader& reader)
+    : m_count(count), m_open(std::move(open)), m_reader(reader) {}
+
+bool ListSequence::next(ListItem& item) {
+    for (;;) {
+        if (!m_inList) {
+            if (m_lists.size() == m_count)
+                return false;
+            m_lists.push_back(std::make_unique<List>(m_open(m_lists.size())));
+            m_inList = true;
+            m_lineNumber = 0;
+            item = {ListItem::Kind::ListStart, m_lists.size() - 1, {}, nullptr};
+            return true;
+        }
+        List& list = *m_lists.back();
+        const ListText::Next n = list.opened.lines ? list.opened.lines->next(m_line) : ListText::Next::End;
+        if (n == ListText::Next::End) {
+            if (list.opened.lines) {
+                list.readError = list.opened.lines->error();
+                list.opened.lines.reset();
+            }
+            m_inList = false;
+            item = {ListItem::Kind::ListEnd, m_lists.size() - 1, {}, nullptr};
+            return true;
+        }
+        item = {ListItem::Kind::NotALine, m_lists.size() - 1, {}, &list.names};
+        item.entry.lineNumber = ++m_lineNumber;
+        const ListLineReader::Read read =
+            n == ListText::Next::LongLine ? ListLineReader::Read::Malformed : m_reader.read(m_line, list.origin, item.entry);
+        if (read == ListLineReader::Read::Skipped)
+            continue;
+        if (read == ListLineReader::Read::Entry)
+            item.kind = ListItem::Kind::Entry;
+        return true;
+    }
+}
+
+std::string listFolder(const std::string& listPath) {
+    if (listPath == "-")
+        return {};
+    const std::size_t slash = listPath.rfind('/');
+    return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : listPath.substr(0, slash);
+}
+
+} // namespace jiaoyan

@@ -1,0 +1,59 @@
+#pragma once
+// Checksum lists opened and read into entries: the signature checked, the lines
+// read a chunk at a time and made items for a ListChecker, list after list.
+#include "ListChecker.h"
+#include "ListLineReader.h"
+#include "ListSignature.h"
+#include "ListText.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jiaoyan {
+
+// A list opened for checking: its signature checked and its lines ready. A signed
+// list's lines are read from the text the signature check gives, held for it; any
+// other list's are read from the file as they are needed.
+struct OpenedList {
+    ListSignature signature;
+    std::optional<ListText> lines;
+    std::string error;    // the list could not be opened
+    bool refused = false; // signed-looking, but no well-formed signed list: none of it is read
+};
+OpenedList openList(const std::string& path, bool regularOnly, const std::vector<std::string>& keyFiles);
+
+// Lists read one after another as one stream of items for a ListChecker, so that
+// the files of the next list are read while the last of one are being answered.
+// Their lines are read as `reader` reads them; a line that is too long is none.
+class ListSequence {
+public:
+    struct List {
+        std::string path;
+        OpenedList opened;
+        NameLookup names;
+        ListOrigin origin;
+        std::string readError; // the list's text ended early
+    };
+    // `open` opens list `i` of `count` when its turn comes.
+    ListSequence(std::size_t count, std::function<List(std::size_t)> open, ListLineReader& reader);
+    bool next(ListItem& item);
+    // The list of an item; a list is kept until the run ends, without its text once read.
+    const List& list(std::size_t i) const { return *m_lists[i]; }
+
+private:
+    std::size_t m_count;
+    std::function<List(std::size_t)> m_open;
+    ListLineReader& m_reader;
+    std::vector<std::unique_ptr<List>> m_lists;
+    bool m_inList = false;
+    std::size_t m_lineNumber = 0;
+    std::string m_line;
+};
+
+// The folder a list lies in ("" for standard input and the current folder).
+std::string listFolder(const std::string& listPath);
+
+} // namespace jiaoyan
