@@ -1,7 +1,8 @@
 #include "CheckedLists.h"
 
+#include "FileReport.h"
+
 #include <mutex>
-#include <sys/stat.h>
 
 namespace jiaoyan {
 
@@ -22,14 +23,11 @@ ListsOutcome checkListFiles(const std::vector<std::string>& lists,
         const NameLookup names{listFolder(path)};
         std::string line;
         ListEntry entry;
-        for (ListText::Next n; (n = text.next(line)) != ListText::Next::End;) {
-            struct stat st {};
-            if (n == ListText::Next::LongLine || reader.read(line, ListOrigin::of(path), entry) != ListLineReader::Read::Entry)
+        while (text.next(line)) {
+            if (reader.read(line, ListOrigin::of(path), entry) != ListLineReader::Read::Entry)
                 continue;
             ++p.filesTotal;
-            const std::string file = names.pathOf(entry.name);
-            if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                p.bytesTotal += static_cast<std::uint64_t>(st.st_size);
+            p.bytesTotal += regularFileBytes(names.pathOf(entry.name));
         }
         text.rewind();
     }

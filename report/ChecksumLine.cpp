@@ -80,11 +80,6 @@ bool isCommentOrBlank(std::string_view line) {
     return line.empty() || line.front() == '#';
 }
 
-std::string_view lastPathPart(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAllowed, bool sfvAllowed) {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);

@@ -33,9 +33,6 @@ std::string listDigest(DigestKind kind, const std::string& text);
 // Hex digits only, of any length.
 bool isHex(std::string_view text);
 
-// The last part of a path: "dir/name" and "./name" are "name".
-std::string_view lastPathPart(std::string_view path);
-
 // A name as coreutils writes it in a list: with "\\", "\n" or "\r" in it the line
 // starts with a backslash and those are escaped.
 std::string escapedName(std::string_view name, bool& escaped);

@@ -25,6 +25,11 @@ std::int64_t fileSizeKb(const std::string& path) {
     return kilobytes(static_cast<std::int64_t>(st.st_size));
 }
 
+std::uint64_t regularFileBytes(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
 std::string reportText(const std::string& path, std::int64_t sizeKb, const DigestOutcome& outcome) {
     const bool read = outcome.ok();
     auto digest = [&](DigestKind k) { return read ? outcome.text(k) : std::string(); };

@@ -15,6 +15,9 @@ std::string fileNameOf(const std::string& path);
 // Size in KB rounded up; -1 when nothing is found (or the path ends in "/"); 0 for a directory.
 std::int64_t fileSizeKb(const std::string& path);
 
+// The bytes of a regular file; 0 for anything else or nothing there.
+std::uint64_t regularFileBytes(const std::string& path);
+
 // The line appended to the report of a file whose contents could not be read.
 inline constexpr const char* kUnreadableLine = "无法读取文件内容\r\n";
 

@@ -1,5 +1,6 @@
 #include "ListLineReader.h"
 
+#include "FileReport.h"
 #include "Hex.h"
 
 #include <cctype>
@@ -49,8 +50,8 @@ std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
 } // namespace
 
 ListOrigin ListOrigin::of(const std::string& listPath) {
-    const std::string_view name = lastPathPart(listPath);
-    const bool sfv = name.size() >= 4 && asciiLower(std::string(name.substr(name.size() - 4))) == ".sfv";
+    const std::string name = fileNameOf(listPath);
+    const bool sfv = name.size() >= 4 && asciiLower(name.substr(name.size() - 4)) == ".sfv";
     return {sfv, listPath == "-"};
 }
 

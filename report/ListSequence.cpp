@@ -13,7 +13,7 @@ bool mayBeSigned(const std::string& path, ListText& text) {
         return true;
     std::string line;
     bool found = false;
-    for (ListText::Next n; !found && (n = text.next(line)) != ListText::Next::End;)
+    while (!found && text.next(line))
         found = opensClearsignedBlock(line);
     text.rewind();
     return found;
@@ -57,8 +57,7 @@ bool ListSequence::next(ListItem& item) {
             return true;
         }
         List& list = *m_lists.back();
-        const ListText::Next n = list.opened.lines ? list.opened.lines->next(m_line) : ListText::Next::End;
-        if (n == ListText::Next::End) {
+        if (!list.opened.lines || !list.opened.lines->next(m_line)) {
             if (list.opened.lines) {
                 list.readError = list.opened.lines->error();
                 list.opened.lines.reset();
@@ -69,8 +68,7 @@ bool ListSequence::next(ListItem& item) {
         }
         item = {ListItem::Kind::NotALine, m_lists.size() - 1, {}, &list.names};
         item.entry.lineNumber = ++m_lineNumber;
-        const ListLineReader::Read read =
-            n == ListText::Next::LongLine ? ListLineReader::Read::Malformed : m_reader.read(m_line, list.origin, item.entry);
+        const ListLineReader::Read read = m_reader.read(m_line, list.origin, item.entry);
         if (read == ListLineReader::Read::Skipped)
             continue;
         if (read == ListLineReader::Read::Entry)

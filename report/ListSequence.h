@@ -27,7 +27,7 @@ OpenedList openList(const std::string& path, bool regularOnly, const std::vector
 
 // Lists read one after another as one stream of items for a ListChecker, so that
 // the files of the next list are read while the last of one are being answered.
-// Their lines are read as `reader` reads them; a line that is too long is none.
+// Their lines are read as `reader` reads them.
 class ListSequence {
 public:
     struct List {

@@ -114,35 +114,37 @@ bool ListText::fill() {
     return n > 0;
 }
 
-ListText::Next ListText::next(std::string& line) {
+bool ListText::next(std::string& line) {
     for (;;) {
         const std::size_t end = m_text.find('\n', m_pos);
         if (end != std::string::npos && end - m_pos <= kMaxListLineBytes) {
             line.assign(m_text, m_pos, end - m_pos);
             m_pos = end + 1;
-            return Next::Line;
+            return true;
         }
         if (m_text.size() - m_pos > kMaxListLineBytes) {
-            // Only the start is kept; the rest of the line is read past.
+            // The start is kept, the middle read past, the end kept.
             line.assign(m_text, m_pos, kMaxListLineBytes);
+            std::string lineEnd;
             for (;;) {
-                const std::size_t lineEnd = m_text.find('\n', m_pos);
-                if (lineEnd != std::string::npos) {
-                    m_pos = lineEnd + 1;
-                    break;
-                }
-                m_pos = m_text.size();
-                if (!fill())
+                const std::size_t lineBreak = m_text.find('\n', m_pos);
+                const std::size_t stop = lineBreak == std::string::npos ? m_text.size() : lineBreak;
+                lineEnd.append(m_text, m_pos, stop - m_pos);
+                if (lineEnd.size() > kListLineEndBytes)
+                    lineEnd.erase(0, lineEnd.size() - kListLineEndBytes);
+                m_pos = lineBreak == std::string::npos ? stop : lineBreak + 1;
+                if (lineBreak != std::string::npos || !fill())
                     break;
             }
-            return Next::LongLine;
+            line += lineEnd;
+            return true;
         }
         if (!fill()) {
             if (m_pos >= m_text.size())
-                return Next::End;
+                return false;
             line.assign(m_text, m_pos, std::string::npos);
             m_pos = m_text.size();
-            return Next::Line;
+            return true;
         }
     }
 }

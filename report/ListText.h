@@ -11,8 +11,11 @@ namespace jiaoyan {
 // Lists larger than this are not read: checksum lists are small, and a large file
 // dropped as one by mistake must not be read through.
 inline constexpr std::uint64_t kMaxListBytes = 256ull << 20;
-// A line longer than this is no checksum line; only its start is kept.
+// Of a line longer than this only the start and the last kListLineEndBytes are kept:
+// its digest stays where a line has it, and the name in it, longer than any path can
+// be, names no file (coreutils says the same of it: it cannot be opened).
 inline constexpr std::size_t kMaxListLineBytes = 64u << 10;
+inline constexpr std::size_t kListLineEndBytes = 1u << 10;
 
 class ListText {
 public:
@@ -25,9 +28,8 @@ public:
     ListText& operator=(ListText&&) = delete;
     ~ListText();
 
-    enum class Next { Line, LongLine, End };
-    // The next line, without its line feed; LongLine for a line cut at kMaxListLineBytes.
-    Next next(std::string& line);
+    // The next line, without its line feed; false at the end.
+    bool next(std::string& line);
     // Back to the first line.
     bool rewind();
     // The whole text, for a signature check; nothing when it cannot be read.

@@ -1,5 +1,6 @@
 #include "PastedValue.h"
 
+#include "FileReport.h"
 #include "Hex.h"
 
 namespace jiaoyan {
@@ -15,7 +16,7 @@ std::optional<DigestKind> algorithmOfLine(const ChecksumLine& line, DigestKind s
 }
 
 bool namesFile(const ChecksumLine& line, const std::string& fileName) {
-    return !fileName.empty() && !line.name.empty() && lastPathPart(line.name) == fileName;
+    return !fileName.empty() && !line.name.empty() && fileNameOf(line.name) == fileName;
 }
 
 // The line that speaks for the file: the only line, or among several the one

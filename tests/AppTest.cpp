@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "CommandLine.h"
+#include "DigestTaskTesting.h"
 #include "DropObject.h"
 #include "FatalError.h"
 #include "MainWindow.h"
@@ -167,7 +168,7 @@ void closeWhileReading(bool afterProgressWindow) {
     ::alarm(180); // a hang fails the test instead of holding it
     TempDir dir;
     const std::string file = dir.write("stalled", std::string(3 << 20, 's'));
-    ui::DigestTask::setBeforeChunk([](DigestSet, std::uint64_t) {
+    ui::testSeams::setBeforeChunk([](DigestSet, std::uint64_t) {
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     });

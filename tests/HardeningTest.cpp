@@ -1,5 +1,6 @@
 // Unusual and hostile inputs through the real pages: a clear result, no crash, no
 // hang, no verdict from unreadable contents, and the user's files never touched.
+#include "DigestTaskTesting.h"
 #include "DigestTask.h"
 #include "PageFixture.h"
 #include "Verdicts.h"
@@ -144,12 +145,12 @@ TEST_F(Hardening, FilesChangedWhileReadAreUnreadable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         dir.write("changing.bin", std::string(100000, 'c'));
-        DigestTask::setBeforeChunk([&](DigestSet digests, std::uint64_t offset) {
+        testSeams::setBeforeChunk([&](DigestSet digests, std::uint64_t offset) {
             if (offset > 0 && !digests.has(DigestKind::Md2))
                 c.change();
         });
         drop(kCheckFrame, {path});
-        DigestTask::setBeforeChunk(nullptr);
+        testSeams::setBeforeChunk(nullptr);
         EXPECT_EQ(resultText().contains(QString::fromUtf8("无法读取文件内容")), !c.readable);
         EXPECT_EQ(check.empty(), !c.readable);
     }

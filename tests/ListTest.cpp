@@ -348,6 +348,15 @@ TEST_F(Lists, FormatsFoldersAndBadEntries) {
     EXPECT_NE(bad.out.find("/etc/hostname: FAILED\n"), std::string::npos);
     EXPECT_NE(bad.out.find("a: OK"), std::string::npos) << "the rest is still checked";
 
+    // Names longer than any path, in both forms: read as no file, as coreutils reads them.
+    const std::string longName(100000, 'n');
+    list("long", zeros + "  " + longName + "\nSHA256 (" + longName + ") = " + zeros + "\n" + abc256 + "  a\n");
+    const Ran longOurs = runIn(dir.path(), cli + " verify long");
+    EXPECT_EQ(longOurs.code, runIn(dir.path(), "sha256sum -c long").code);
+    EXPECT_EQ(longOurs.code, 1);
+    EXPECT_NE(longOurs.out.find("TOOL: WARNING: 2 listed files could not be read"), std::string::npos);
+    EXPECT_NE(longOurs.out.find("\na: OK\n"), std::string::npos);
+
     // A list naming itself, and a huge list of nothing.
     runIn(dir.path(), cli + " sum SHA256 a > self && " + cli + " sum SHA256 self >> self");
     EXPECT_EQ(withoutSignatureLines(runIn(dir.path(), cli + " verify self").out, 1),

@@ -1,5 +1,6 @@
 // Work off the window's thread: the progress window, Cancel, and MD2 in the
 // background, made deterministic by a gate in the reading seam.
+#include "DigestTaskTesting.h"
 #include "CryptoProvider.h"
 #include "Crc32.h"
 #include "DigestTask.h"
@@ -33,7 +34,7 @@ public:
         : ReadGate([md2Only](DigestSet digests, std::uint64_t) { return md2Only == digests.has(DigestKind::Md2); }) {}
     // Holds the chunks `holds` picks (asked in the order the chunks come).
     explicit ReadGate(std::function<bool(DigestSet, std::uint64_t offset)> holds) : m_holds(std::move(holds)) {
-        DigestTask::setBeforeChunk([this](DigestSet digests, std::uint64_t offset) {
+        testSeams::setBeforeChunk([this](DigestSet digests, std::uint64_t offset) {
             std::unique_lock lock(m_mutex);
             m_seen.push_back(digests);
             if (!m_holds(digests, offset))
@@ -46,7 +47,7 @@ public:
     ~ReadGate() {
         open();
         DigestTask::cancelAllAndWait(60000);
-        DigestTask::setBeforeChunk(nullptr);
+        testSeams::setBeforeChunk(nullptr);
     }
     void close() {
         std::lock_guard lock(m_mutex);
@@ -338,21 +339,21 @@ namespace {
 // The fallbacks: a page still answers when no thread is to be had or the reading
 // throws, and the queue goes on after a handler that throws.
 TEST_F(Responsiveness, NoThreadToBeHadTheFileIsStillReported) {
-    DigestTask::setThreadsAvailable(false);
+    testSeams::setThreadsAvailable(false);
     drop(kCheckFrame, {a});
-    DigestTask::setThreadsAvailable(true);
+    testSeams::setThreadsAvailable(true);
     EXPECT_EQ(resultText(), shown(reportOf(a)));
     EXPECT_EQ(check.size(), 6u);
 }
 
 TEST_F(Responsiveness, AReadThatThrowsIsAnUnreadableFile) {
-    DigestTask::setBeforeChunk([](DigestSet, std::uint64_t offset) {
+    testSeams::setBeforeChunk([](DigestSet, std::uint64_t offset) {
         if (offset > 0)
             throw std::runtime_error("medium gone");
     });
     const std::string big = dir.write("big.bin", std::string(3 << 20, 'b'));
     drop(kSingleFrame, {big});
-    DigestTask::setBeforeChunk(nullptr);
+    testSeams::setBeforeChunk(nullptr);
     EXPECT_TRUE(resultText().endsWith(QString::fromUtf8("无法读取文件内容\n")));
     EXPECT_TRUE(resultText().contains(QString::fromUtf8("32位MD5：\n")));
 }

@@ -1,5 +1,7 @@
 #include "DigestTask.h"
 
+#include "DigestTaskTesting.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -125,6 +127,31 @@ std::shared_ptr<DigestTask> DigestTask::startComparison(const std::string& path1
     return task;
 }
 
+std::shared_ptr<DigestTask> DigestTask::startListCheck(const std::vector<std::string>& lists, std::size_t kept) {
+    std::shared_ptr<DigestTask> task(new DigestTask);
+    task->m_fileName = fileNameOf(lists.front()) + (lists.size() > 1 ? " …" : "");
+    DigestJob job = task->jobFor(DigestSet::report());
+    DigestTask* t = task.get();
+    launch(task, [t, lists, kept, job] {
+        ListsOutcome outcome;
+        try {
+            outcome = checkListFiles(
+                lists,
+                [t](const ListsProgress& p) {
+                    t->progress(p.bytesDone, p.bytesTotal);
+                    t->setDetail("第 " + std::to_string(p.filesDone + 1) + " / " + std::to_string(p.filesTotal) +
+                                 " 个文件：" + p.current);
+                },
+                job, kept);
+        } catch (...) {
+            outcome = {}; // nothing escapes: no results, as it always was
+        }
+        std::lock_guard lock(t->m_mutex);
+        t->m_lists = std::move(outcome);
+    });
+    return task;
+}
+
 std::shared_ptr<DigestTask> DigestTask::startWork(const std::string& name, std::function<void(DigestTask&)> work) {
     std::shared_ptr<DigestTask> task(new DigestTask);
     task->m_fileName = name;
@@ -195,6 +222,11 @@ ContentOutcome::Status DigestTask::comparison() const {
     return m_comparison;
 }
 
+ListsOutcome DigestTask::listsOutcome() const {
+    std::lock_guard lock(m_mutex);
+    return m_lists;
+}
+
 bool DigestTask::cancelAllAndWait(int ms) {
     Registry& r = registry();
     std::unique_lock lock(r.mutex);
@@ -203,14 +235,18 @@ bool DigestTask::cancelAllAndWait(int ms) {
     return r.ended.wait_for(lock, std::chrono::milliseconds(ms), [&] { return r.running.empty(); });
 }
 
-void DigestTask::setBeforeChunk(std::function<void(DigestSet, std::uint64_t)> hook) {
+namespace testSeams {
+
+void setBeforeChunk(std::function<void(DigestSet, std::uint64_t)> hook) {
     std::lock_guard lock(registry().mutex);
     registry().beforeChunk = std::move(hook);
 }
 
-void DigestTask::setThreadsAvailable(bool available) {
+void setThreadsAvailable(bool available) {
     std::lock_guard lock(registry().mutex);
     registry().threadsAvailable = available;
 }
+
+} // namespace testSeams
 
 } // namespace jiaoyan::ui

@@ -1,4 +1,5 @@
 #pragma once
+#include "CheckedLists.h"
 #include "ContentComparison.h"
 #include "FileReport.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -48,6 +50,10 @@ public:
     static std::shared_ptr<DigestTask> startComparison(const std::string& path1, const FileIdentity& version1,
                                                        const std::string& path2, const FileIdentity& version2);
 
+    // Checks every entry of the lists, keeping the first `kept` results; what was
+    // checked before a cancel is kept too.
+    static std::shared_ptr<DigestTask> startListCheck(const std::vector<std::string>& lists, std::size_t kept);
+
     // Any other long work on a worker thread of its own: `work` reports its progress
     // through the task it is given and keeps its results where its caller finds them
     // once the task has finished.
@@ -73,6 +79,7 @@ public:
     // Only once finished.
     FileReport result() const;
     ContentOutcome::Status comparison() const;
+    ListsOutcome listsOutcome() const;
 
     QString fileName() const { return QString::fromUtf8(m_fileName.c_str()); }
     std::uint64_t bytesDone() const { return m_done; }
@@ -83,10 +90,6 @@ public:
 
     // Cancels every running task; waits at most `ms` for them to end.
     static bool cancelAllAndWait(int ms);
-    // Test seam: runs before every chunk any digest task reads (a slow or stalled medium).
-    static void setBeforeChunk(std::function<void(DigestSet digests, std::uint64_t offset)> hook);
-    // Test seam: false makes every new task find no thread, so it runs where it was started.
-    static void setThreadsAvailable(bool available);
 
 private:
     DigestTask() = default;
@@ -101,6 +104,7 @@ private:
     FileReport m_result;
     std::string m_detail;
     ContentOutcome::Status m_comparison = ContentOutcome::Status::Unreadable;
+    ListsOutcome m_lists;
 };
 
 } // namespace jiaoyan::ui

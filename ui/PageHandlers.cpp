@@ -27,10 +27,6 @@ Handler immediately(std::function<void()> work) {
     co_return;
 }
 
-std::uint64_t bytesOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-}
 
 // On a task's thread: the reports of the files dropped on the single-file page,
 // those under a dropped folder, in order; none when cancelled.
@@ -40,7 +36,7 @@ std::vector<std::string> reportsOf(const std::vector<std::string>& paths, Digest
         files = paths; // a file, or a folder with no file in it: as it always was
     std::uint64_t total = 0, before = 0;
     for (const std::string& f : files)
-        total += bytesOf(f);
+        total += regularFileBytes(f);
     std::vector<std::string> reports;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files.size() > 1)
@@ -49,7 +45,7 @@ std::vector<std::string> reportsOf(const std::vector<std::string>& paths, Digest
         const FileReport report = DigestTask::reportOf(files[i], self.jobFor(DigestSet::report(), before, total));
         if (report.status == DigestOutcome::Status::Cancelled)
             return {};
-        before += bytesOf(files[i]);
+        before += regularFileBytes(files[i]);
         reports.push_back(report.text);
     }
     return reports;
@@ -282,26 +278,15 @@ void PageHandlers::resetKnownValue() {
 // The checksum-list page: every file each list names, checked under one progress
 // window; a line for each, then the counts, then the verdict.
 Handler PageHandlers::listCheck(std::vector<std::string> lists) {
-    auto outcome = std::make_shared<ListsOutcome>();
-    auto task = DigestTask::startWork(fileNameOf(lists.front()) + (lists.size() > 1 ? " …" : ""),
-                                      [lists, outcome](DigestTask& self) {
-                                          *outcome = checkListFiles(
-                                              lists,
-                                              [&self](const ListsProgress& p) {
-                                                  self.progress(p.bytesDone, p.bytesTotal);
-                                                  self.setDetail("第 " + std::to_string(p.filesDone + 1) + " / " +
-                                                                 std::to_string(p.filesTotal) + " 个文件：" +
-                                                                 p.current);
-                                              },
-                                              self.jobFor(DigestSet::report()), kMostListLines);
-                                      });
+    auto task = DigestTask::startListCheck(lists, kMostListLines);
     const bool waited = co_await TaskWait(task, &m_window);
     if (!waited) {
         task->cancel(); // what was checked so far still comes
         co_await TaskWait(task, &m_window);
     }
-    showResult(QByteArray::fromStdString(listReport(*outcome)));
-    co_await InformationBox(listVerdict(*outcome));
+    const ListsOutcome outcome = task->listsOutcome();
+    showResult(QByteArray::fromStdString(listReport(outcome)));
+    co_await InformationBox(listVerdict(outcome));
 }
 
 void PageHandlers::takeLists(const QByteArray& dropped) {
@@ -326,7 +311,7 @@ void PageHandlers::followKnownValue() {
         m_window.selectAlgorithm(static_cast<int>(indexOf(*kind)));
 }
 
-std::string PageHandlers::checkFileName() const { return std::string(lastPathPart(m_check.path())); }
+std::string PageHandlers::checkFileName() const { return fileNameOf(m_check.path()); }
 
 void PageHandlers::showResult(const QByteArray& text) {
     m_window.setResultText(text);
