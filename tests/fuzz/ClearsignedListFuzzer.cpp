@@ -1,7 +1,7 @@
 // A downloaded list, signed-looking or not, through the clearsigned split and the
 // list reader: never a crash; what is kept as signed is whole lines with nothing
 // unsigned at their ends, and only a well-formed block keeps anything.
-#include "ChecksumList.h"
+#include "ListSequence.h"
 #include "ListSignature.h"
 
 #include <algorithm>
@@ -26,11 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What a signed list is read from goes through the list reader as any list does.
     if (wellFormed) {
         jiaoyan::ListLineReader reader;
-        const jiaoyan::ChecksumList list =
-            jiaoyan::parseChecksumList(split.signedText, reader, jiaoyan::ListOrigin::of("SHA256SUMS"));
+        jiaoyan::ListSequence lists(
+            1,
+            [&](std::size_t) {
+                jiaoyan::ListSequence::List list{"SHA256SUMS", {}, {}, jiaoyan::ListOrigin::of("SHA256SUMS"), {}};
+                list.opened.lines.emplace(split.signedText);
+                return list;
+            },
+            reader);
         const auto lines = static_cast<std::size_t>(std::count(split.signedText.begin(), split.signedText.end(), '\n'));
-        for (const jiaoyan::ListEntry& e : list.entries)
-            if (e.lineNumber == 0 || e.lineNumber > lines)
+        for (jiaoyan::ListItem item; lists.next(item);)
+            if (item.kind == jiaoyan::ListItem::Kind::Entry && (item.entry.lineNumber == 0 || item.entry.lineNumber > lines))
                 std::abort();
     }
     return 0;
