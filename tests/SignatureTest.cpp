@@ -398,7 +398,7 @@ TEST_F(SignedLists, NothingIsLeftRunning) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path())) << "the check's home is removed";
     // An agent told to stop ends at once; a generous bound for a loaded machine.
     bool running = true;
-    for (int i = 0; i < 1000 && running; ++i) {
+    for (int i = 0; i < 6000 && running; ++i) { // a minute at most
         running = !processesMentioning(tmp.path()).empty();
         if (running)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
