@@ -268,7 +268,10 @@ void appendSignedPart(std::string& out, std::string_view line) {
 
 bool ListSignature::fails() const {
     return form == Form::Malformed || std::any_of(signatures.begin(), signatures.end(), [](const Signature& s) {
-               return s.status == Signature::Status::Bad || s.status == Signature::Status::RevokedKey;
+               // A signature GnuPG cannot check is one it found wrong in a way of its own
+               // (a changed armor header makes a changed list "cannot check", not BAD).
+               return s.status == Signature::Status::Bad || s.status == Signature::Status::RevokedKey ||
+                      s.status == Signature::Status::CannotCheck;
            });
 }
 

@@ -38,7 +38,8 @@ struct ListSignature {
     std::string signatureFile;         // the detached signature used
     std::string reason;                // why the signatures could not be checked at all
 
-    // A refused list, a bad signature or a revoked key fails the list whatever its files say.
+    // A refused list, a bad signature, a revoked key or a signature that cannot be
+    // checked fails the list whatever its files say.
     bool fails() const;
     // At least one good signature (from a key neither expired nor revoked) and none that fails.
     bool verified() const;

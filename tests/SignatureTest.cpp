@@ -185,6 +185,26 @@ TEST_F(SignedLists, AnythingOutsideTheOneSignedBlockRefusesTheList) {
     }
 }
 
+// A signature that cannot be checked is no evidence either way, but a changed
+// armor header makes GnuPG say "cannot check" where a changed line alone is BAD:
+// the list fails, with or without --status, rather than pass as unsigned would.
+TEST_F(SignedLists, ASignatureThatCannotBeCheckedFailsTheList) {
+    const std::string user = keys->user.path();
+    dir.write("good.iso", "abc");
+    dir.write("evil.iso", "evil");
+    const std::string sums = dir.write("SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  good.iso\n");
+    keys->sign(keys->user, sums, "clear", sums + ".asc");
+    std::string forged = std::regex_replace(readFile(sums + ".asc"), std::regex("Hash: SHA256"), "Hash: SHA512");
+    forged = std::regex_replace(forged, std::regex("ba7816bf[0-9a-f]*  good\\.iso"),
+                                "b5c1fb2efc6d6b4674c2fdcc48ce01b43a3b7c03763c0c3355de0099ee0f8c73  evil.iso");
+    const std::string changed = dir.write("FORGED.asc", forged);
+    for (const std::string options : {"", "--status "}) {
+        Ran r = verify(user, options + changed);
+        EXPECT_NE(r.err.find(": cannot check the signature"), std::string::npos) << options << r.err;
+        EXPECT_EQ(r.code, 1) << options << r.err;
+    }
+}
+
 // Clearsigning ignores the blanks at the end of a line: they are no part of a name.
 TEST_F(SignedLists, UnsignedTrailingBlanksAreNoPartOfAName) {
     dir.write("good.iso", "abc");
