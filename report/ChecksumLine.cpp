@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace jiaoyan {
 namespace {
@@ -120,20 +121,58 @@ std::optional<std::string> unescapedName(std::string_view name) {
     return out;
 }
 
-std::string escapedName(std::string_view name, bool& escaped) {
-    escaped = name.find_first_of("\\\n\r") != std::string_view::npos;
+namespace {
+
+// The length of the escaped character at `name[i]` (0 when it is none), and its escape.
+std::size_t escapeAt(std::string_view name, std::size_t i, NameEscapes which, std::string& escape) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c == '\n' || c == '\r') {
+        escape = c == '\n' ? "\\n" : "\\r";
+        return 1;
+    }
+    if (which == NameEscapes::LineBreaks)
+        return 0;
+    static const char* named[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "\\a",
+                                  "\\b",   "\\t",   nullptr, "\\v",   "\\f"};
+    char text[8];
+    if (c < 0x20 || c == 0x7F) {
+        std::snprintf(text, sizeof text, "\\%03o", c);
+        escape = c < 13 && named[c] ? named[c] : text;
+        return 1;
+    }
+    // UTF-8 for U+0080..U+009F, U+2028 and U+2029.
+    const auto next = [&](std::size_t k) { return i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0; };
+    if (c == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) {
+        std::snprintf(text, sizeof text, "\\u%04X", next(1));
+        escape = text;
+        return 2;
+    }
+    if (c == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) {
+        escape = next(2) == 0xA8 ? "\\u2028" : "\\u2029";
+        return 3;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string escapedName(std::string_view name, bool& escaped, NameEscapes which) {
+    std::string escape;
+    escaped = false;
+    for (std::size_t i = 0; i < name.size() && !escaped; ++i)
+        escaped = escapeAt(name, i, which, escape) > 0 || (which == NameEscapes::LineBreaks && name[i] == '\\');
     if (!escaped)
         return std::string(name);
     std::string out;
-    for (char c : name) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
+    out.reserve(name.size() + 16);
+    for (std::size_t i = 0; i < name.size();) {
+        if (const std::size_t n = escapeAt(name, i, which, escape)) {
+            out += escape;
+            i += n;
+        } else {
+            out += name[i] == '\\' ? "\\\\" : std::string_view(&name[i], 1);
+            ++i;
+        }
     }
     return out;
 }

@@ -33,9 +33,18 @@ std::string listDigest(DigestKind kind, const std::string& text);
 // Hex digits only, of any length.
 bool isHex(std::string_view text);
 
+// Which characters of a name are written as backslash escapes.
+enum class NameEscapes {
+    LineBreaks, // "\n" and "\r", as coreutils writes a name in a list
+    Controls,   // every control character (C0, DEL, C1) and the Unicode line and paragraph
+                // separators: what a reader sees, since any of them could start a line
+};
+
 // A name as coreutils writes it in a list: with "\\", "\n" or "\r" in it the line
-// starts with a backslash and those are escaped.
-std::string escapedName(std::string_view name, bool& escaped);
+// starts with a backslash and those are escaped. With `which` Controls, every
+// control character is escaped ("\t", "\001", "\177", "\u2028"). Backslashes are
+// doubled only in a name that needs escapes; any other name is returned unchanged.
+std::string escapedName(std::string_view name, bool& escaped, NameEscapes which = NameEscapes::LineBreaks);
 
 // The name of a line that starts with a backslash, with its escapes of a backslash,
 // a line feed and a carriage return undone; nothing for any other escape.

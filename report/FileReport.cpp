@@ -1,5 +1,7 @@
 #include "FileReport.h"
 
+#include "ChecksumLine.h"
+
 #include <sys/stat.h>
 
 namespace jiaoyan {
@@ -30,13 +32,26 @@ std::uint64_t regularFileBytes(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
-std::string reportText(const std::string& path, std::int64_t sizeKb, const DigestOutcome& outcome) {
+std::string shownName(std::string_view name, bool& escaped) {
+    return escapedName(name, escaped, NameEscapes::Controls);
+}
+
+std::string shownName(std::string_view name) {
+    bool escaped = false;
+    return shownName(name, escaped);
+}
+
+namespace {
+
+// The seventeen pieces, with the name and path as given.
+std::string reportOf(const std::string& name, const std::string& path, std::int64_t sizeKb,
+                     const DigestOutcome& outcome, bool escaped) {
     const bool read = outcome.ok();
     auto digest = [&](DigestKind k) { return read ? outcome.text(k) : std::string(); };
     std::string text;
     text.reserve(path.size() * 2 + 400);
     text += "文件名：";
-    text += fileNameOf(path);
+    text += name;
     text += "\r\n文件路径：";
     text += path;
     text += "\r\n文件大小：";
@@ -54,7 +69,29 @@ std::string reportText(const std::string& path, std::int64_t sizeKb, const Diges
     text += "\r\n";
     if (!read)
         text += kUnreadableLine;
+    if (escaped)
+        text += kEscapedNameLine;
     return text;
+}
+
+} // namespace
+
+std::string reportText(const std::string& path, std::int64_t sizeKb, const DigestOutcome& outcome) {
+    bool escaped = false;
+    const std::string shown = shownName(path, escaped);
+    // Escapes hold no "/": the shown path's last part is the name as shown.
+    return reportOf(fileNameOf(shown), shown, sizeKb, outcome, escaped);
+}
+
+std::string severalPathsReport(const std::vector<std::string>& paths) {
+    bool escaped = false;
+    std::string shown;
+    for (const std::string& p : paths) {
+        bool e = false;
+        shown += shownName(p, e) + "\r\n";
+        escaped = escaped || e;
+    }
+    return reportOf(fileNameOf(shown), shown, -1, DigestOutcome{}, escaped);
 }
 
 FileReport makeFileReport(const std::string& path, const DigestJob& job) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace jiaoyan {
 
@@ -21,9 +23,22 @@ std::uint64_t regularFileBytes(const std::string& path);
 // The line appended to the report of a file whose contents could not be read.
 inline constexpr const char* kUnreadableLine = "无法读取文件内容\r\n";
 
+// The line under a report whose name or path holds control characters.
+inline constexpr const char* kEscapedNameLine =
+    "文件名或路径中有控制字符，已显示为 \\r、\\n、\\t 等转义，其中的反斜杠显示为 \\\\\r\n";
+
+// A name or path as a report shows it: control characters escaped, so no name
+// can start a line of its own; any other name exactly as it is.
+std::string shownName(std::string_view name, bool& escaped);
+std::string shownName(std::string_view name);
+
 // The report text. With `outcome` not ok, every digest value is empty and the
 // unreadable line follows.
 std::string reportText(const std::string& path, std::int64_t sizeKb, const DigestOutcome& outcome);
+
+// The report of several paths given together where one file is taken: together
+// they name no file; the path shows each of them followed by CRLF.
+std::string severalPathsReport(const std::vector<std::string>& paths);
 
 struct FileReport {
     DigestOutcome::Status status = DigestOutcome::Status::Unreadable;

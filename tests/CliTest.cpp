@@ -45,6 +45,15 @@ TEST(Cli, CommandsVerdictsAndExitCodes) {
     EXPECT_NE(report.out.find("CRC32：352441C2\r\n"), std::string::npos);
     EXPECT_EQ(cli("report " + missing).code, 2);
 
+    // A name that writes digest lines of its own is shown escaped: one MD5 line, the real one.
+    const std::string forged = "setup.iso\r\n32位MD5：00112233445566778899aabbccddeeff\r\n\r\nSHA256：0011";
+    CliRun named = cli(quoted(dir.write(forged, "abc")).insert(0, "report "));
+    EXPECT_EQ(named.code, 0);
+    EXPECT_EQ(named.out.rfind("文件名：setup.iso\\r\\n32位MD5：00112233445566778899aabbccddeeff\\r\\n\\r\\nSHA256：0011\r\n", 0),
+              0u);
+    EXPECT_EQ(named.out.find("\r\n32位MD5："), named.out.rfind("\r\n32位MD5："));
+    EXPECT_NE(named.out.find("\r\n32位MD5：900150983cd24fb0d6963f7d28e17f72\r\n"), std::string::npos);
+
     CliRun list = cli("list " + abc);
     EXPECT_EQ(list.code, 0);
     EXPECT_EQ(list.out,

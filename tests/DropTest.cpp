@@ -37,14 +37,15 @@ struct DragCase {
     Qt::KeyboardModifiers mods;
     Qt::DropActions offered;
     bool accepted;
-    QByteArray text;
+    QByteArrayList paths;
 };
 
 TEST(DropObject, AcceptsLocalFileListsOnlyAndOnlyCopies) {
     TempDir dir;
     const std::string a = dir.write("a.bin", "a"), b = dir.write("b 空格.bin", "b"),
-                      c = dir.write("c%.bin", "c");
-    const QByteArray three = QByteArray::fromStdString(a + "\r\n" + b + "\r\n" + c + "\r\n");
+                      c = dir.write("c%.bin", "c"), crlf = dir.write("e\r\n/etc/hostname\r\n", "e");
+    auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
+    const QByteArrayList three{bytes(a), bytes(b), bytes(c)};
     auto withText = [&] {
         auto d = fileUrls({a});
         d->setText("some text");
@@ -59,15 +60,14 @@ TEST(DropObject, AcceptsLocalFileListsOnlyAndOnlyCopies) {
     };
     const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     const DragCase cases[] = {
-        {"one file", [&] { return fileUrls({a}); }, Qt::NoModifier, all, true, QByteArray::fromStdString(a)},
+        {"one file", [&] { return fileUrls({a}); }, Qt::NoModifier, all, true, {bytes(a)}},
         {"three files in order",
          [&] {
              return fileUrls({a, b, c});
          },
          Qt::NoModifier, all, true, three},
-        {"files with text beside", withText, Qt::NoModifier, all, true, QByteArray::fromStdString(a)},
-        {"Ctrl alone copies", [&] { return fileUrls({a}); }, Qt::ControlModifier, all, true,
-         QByteArray::fromStdString(a)},
+        {"files with text beside", withText, Qt::NoModifier, all, true, {bytes(a)}},
+        {"Ctrl alone copies", [&] { return fileUrls({a}); }, Qt::ControlModifier, all, true, {bytes(a)}},
         {"Ctrl and Shift: no effect",
          [&] { return fileUrls({a}); },
          Qt::ControlModifier | Qt::ShiftModifier,
@@ -110,8 +110,15 @@ TEST(DropObject, AcceptsLocalFileListsOnlyAndOnlyCopies) {
          false,
          {}},
         {"name that is not UTF-8", rawList("# comment\r\nfile:///tmp/caf%E9%FF.bin\r\n"), Qt::NoModifier, all,
-         true, QByteArray("/tmp/caf\xE9\xFF.bin")},
-        {"localhost form", rawList("file://localhost/tmp/x.bin\n"), Qt::NoModifier, all, true, "/tmp/x.bin"},
+         true, {QByteArray("/tmp/caf\xE9\xFF.bin")}},
+        {"localhost form", rawList("file://localhost/tmp/x.bin\n"), Qt::NoModifier, all, true, {"/tmp/x.bin"}},
+        {"a name with CR LF is one path", [&] { return fileUrls({crlf}); }, Qt::NoModifier, all, true,
+         {bytes(crlf)}},
+        {"a name with CR LF among others",
+         [&] {
+             return fileUrls({crlf, a});
+         },
+         Qt::NoModifier, all, true, QByteArrayList{bytes(crlf), bytes(a)}},
     };
 
     MainWindow window;
@@ -131,7 +138,7 @@ TEST(DropObject, AcceptsLocalFileListsOnlyAndOnlyCopies) {
         if (c.accepted) {
             EXPECT_EQ(answer.dropAction, Qt::CopyAction);
             ASSERT_EQ(dropped.count(), 1);
-            EXPECT_EQ(dropped.at(0).at(0).toByteArray(), c.text);
+            EXPECT_EQ(dropped.at(0).at(0).value<QByteArrayList>(), c.paths);
         } else {
             EXPECT_EQ(dropped.count(), 0);
         }
@@ -221,7 +228,7 @@ TEST(DropObject, AHoveringDragIsDecidedOnce) {
     EXPECT_TRUE(dropEvent.isAccepted());
     EXPECT_EQ(data.fetches, afterEnter) << "moves and the drop asked the source again";
     ASSERT_EQ(dropped.count(), 1);
-    EXPECT_EQ(dropped.at(0).at(0).toByteArray(), QByteArray::fromStdString(dir / "f"));
+    EXPECT_EQ(dropped.at(0).at(0).value<QByteArrayList>(), QByteArrayList{QByteArray::fromStdString(dir / "f")});
 }
 
 } // namespace

@@ -114,6 +114,8 @@ TEST_F(Hardening, UnusualPathsGiveAClearResultOnEveryPage) {
 TEST_F(Hardening, SeveralPathsAtOnce) {
     const std::string a = dir.write("a", "1"), b = dir.write("b", "1"), c = dir.write("c", "1");
     drop(kFile1Frame, {a, b, c});
+    EXPECT_EQ(resultText(), shown("文件1文件信息：\r\n" + severalPathsReport({a, b, c})))
+        << "the path shows the three, each on a line of its own";
     drop(kFile2Frame, {a, b, c});
     click(kCompareVerifyButton);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kDropFirst));

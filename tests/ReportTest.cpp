@@ -87,7 +87,6 @@ TEST(FileReport, NamesSizesAndUnreadablePaths) {
         {"character device", "/dev/zero", "zero", 0, false},
         {"dangling link", dangling, "dangling", -1, false},
         {"empty path", "", "", -1, false},
-        {"several paths", dir / "k1024\r\n" + dir / "empty\r\n", "empty\r\n", -1, false},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +107,84 @@ TEST(FileReport, NamesSizesAndUnreadablePaths) {
         }
     }
     ::close(sock);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find("\r\n", start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+// A name may hold any byte but "/" and NUL. Its control characters are shown as
+// escapes, so no name can write a line of its own into the report; any other
+// name is shown exactly as it is.
+TEST(FileReport, ControlCharactersInNamesAreShownEscaped) {
+    TempDir dir;
+    const std::string zeros(64, '0');
+    const struct {
+        const char* what;
+        std::string name;
+        std::string shown; // empty: exactly the name
+    } cases[] = {
+        {"CR LF forging digest lines",
+         "setup.iso\r\n32位MD5：00112233445566778899aabbccddeeff\r\n\r\nSHA256：" + zeros,
+         "setup.iso\\r\\n32位MD5：00112233445566778899aabbccddeeff\\r\\n\\r\\nSHA256：" + zeros},
+        {"a trailing CR LF", "a\r\n", "a\\r\\n"},
+        {"a lone LF", "line\nbreak", "line\\nbreak"},
+        {"tab", "a\tb", "a\\tb"},
+        {"other C0", "a\x01\x1b[2J", "a\\001\\033[2J"},
+        {"DEL", "a\x7f", "a\\177"},
+        {"backslash beside a control", "a\\b\n", "a\\\\b\\n"},
+        {"Unicode line separator", "a\xE2\x80\xA8" "b", "a\\u2028b"},
+        {"C1 next line", "a\xC2\x85", "a\\u0085"},
+        {"backslashes alone stay", "a\\nb\\", ""},
+        {"not UTF-8 stays", "caf\xE9\xFF\xC3\x28", ""},
+        {"Chinese and blanks stay", "下载 文件 (1).iso", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write(c.name, "abc");
+        const std::string shown = c.shown.empty() ? c.name : c.shown;
+        const std::string text = makeFileReport(path, DigestJob{}).text;
+        const std::vector<std::string> lines = linesOf(text);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "文件名：" + shown);
+        EXPECT_EQ(lines[1], "文件路径：" + dir.path() + "/" + shown);
+        EXPECT_EQ(lines[2], "文件大小：1KB");
+        std::size_t md5Lines = 0, sha256Lines = 0;
+        for (const std::string& line : lines) {
+            md5Lines += line.rfind("32位MD5：", 0) == 0;
+            sha256Lines += line.rfind("SHA256：", 0) == 0;
+            for (char ch : line)
+                EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << "a raw control character";
+        }
+        EXPECT_EQ(md5Lines, 1u);
+        EXPECT_EQ(sha256Lines, 1u);
+        EXPECT_NE(text.find("\r\n32位MD5：900150983cd24fb0d6963f7d28e17f72\r\n"), std::string::npos);
+        const bool noted = text.size() >= std::string(kEscapedNameLine).size() &&
+                           text.compare(text.size() - std::string(kEscapedNameLine).size(), std::string::npos,
+                                        kEscapedNameLine) == 0;
+        EXPECT_EQ(noted, !c.shown.empty()) << "the note says when names are shown escaped";
+    }
+}
+
+// Several paths given together where one file is taken name no file: the path
+// shows each followed by CRLF; a name's own CR LF stays escaped within it.
+TEST(FileReport, SeveralPathsTogetherNameNoFile) {
+    TempDir dir;
+    const std::string a = dir.write("k1024", std::string(1024, 'a')), b = dir.write("empty", "");
+    const std::string unread = "\r\n\r\nSHA1：\r\n\r\nSHA256：\r\n\r\nSHA512：\r\n\r\nCRC32：\r\n" +
+                               std::string(kUnreadableLine);
+    EXPECT_EQ(severalPathsReport({a, b}),
+              "文件名：empty\r\n\r\n文件路径：" + a + "\r\n" + b + "\r\n\r\n文件大小：-1KB\r\n32位MD5：" + unread);
+    const std::string crlf = dir.write("e\r\n", "x");
+    EXPECT_EQ(severalPathsReport({a, crlf}),
+              "文件名：e\\r\\n\r\n\r\n文件路径：" + a + "\r\n" + dir.path() + "/e\\r\\n\r\n\r\n文件大小：-1KB\r\n32位MD5：" +
+                  unread + kEscapedNameLine);
 }
 
 TEST(FileReport, EmptyFileHasEmptyMessageDigestsAndNoCrc) {

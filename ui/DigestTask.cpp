@@ -94,7 +94,7 @@ DigestJob DigestTask::jobFor(DigestSet digests, std::uint64_t before, std::uint6
 std::shared_ptr<DigestTask> DigestTask::start(const std::string& path, DigestSet digests,
                                               std::optional<FileIdentity> expected) {
     std::shared_ptr<DigestTask> task(new DigestTask);
-    task->m_fileName = fileNameOf(path);
+    task->m_fileName = shownName(fileNameOf(path));
     DigestJob job = task->jobFor(digests);
     job.expected = expected;
     DigestTask* t = task.get();
@@ -109,7 +109,7 @@ std::shared_ptr<DigestTask> DigestTask::start(const std::string& path, DigestSet
 std::shared_ptr<DigestTask> DigestTask::startComparison(const std::string& path1, const FileIdentity& version1,
                                                         const std::string& path2, const FileIdentity& version2) {
     std::shared_ptr<DigestTask> task(new DigestTask);
-    task->m_fileName = fileNameOf(path1) + "\n" + fileNameOf(path2);
+    task->m_fileName = shownName(fileNameOf(path1)) + "\n" + shownName(fileNameOf(path2));
     ContentJob job;
     job.cancel = &task->m_cancel;
     job.expected = {version1, version2};
@@ -129,7 +129,7 @@ std::shared_ptr<DigestTask> DigestTask::startComparison(const std::string& path1
 
 std::shared_ptr<DigestTask> DigestTask::startListCheck(const std::vector<std::string>& lists, std::size_t kept) {
     std::shared_ptr<DigestTask> task(new DigestTask);
-    task->m_fileName = fileNameOf(lists.front()) + (lists.size() > 1 ? " …" : "");
+    task->m_fileName = shownName(fileNameOf(lists.front())) + (lists.size() > 1 ? " …" : "");
     DigestJob job = task->jobFor(DigestSet::report());
     DigestTask* t = task.get();
     launch(task, [t, lists, kept, job] {
@@ -140,7 +140,7 @@ std::shared_ptr<DigestTask> DigestTask::startListCheck(const std::vector<std::st
                 [t](const ListsProgress& p) {
                     t->progress(p.bytesDone, p.bytesTotal);
                     t->setDetail("第 " + std::to_string(p.filesDone + 1) + " / " + std::to_string(p.filesTotal) +
-                                 " 个文件：" + p.current);
+                                 " 个文件：" + shownName(p.current));
                 },
                 job, kept);
         } catch (...) {

@@ -15,6 +15,14 @@ std::optional<std::vector<std::string>> droppedPaths(const QMimeData* data) {
     return localPathsFromUriList(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
 }
 
+QByteArrayList listOf(const std::vector<std::string>& paths) {
+    QByteArrayList list;
+    list.reserve(static_cast<qsizetype>(paths.size()));
+    for (const std::string& p : paths)
+        list.append(QByteArray::fromStdString(p));
+    return list;
+}
+
 } // namespace
 
 DropObject::DropObject(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
@@ -34,7 +42,7 @@ bool DropObject::registerDropTarget(QWidget* window) {
 bool DropObject::deliver(const std::vector<std::string>& paths) {
     if (!acceptFiles || !m_window || paths.empty())
         return false;
-    emit filesDropped(QByteArray::fromStdString(droppedText(paths)));
+    emit filesDropped(listOf(paths));
     return true;
 }
 
@@ -83,7 +91,7 @@ bool DropObject::eventFilter(QObject* watched, QEvent* event) {
         }
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        emit filesDropped(QByteArray::fromStdString(droppedText(*paths)));
+        emit filesDropped(listOf(*paths));
         return true;
     }
     default: return false;

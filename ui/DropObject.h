@@ -34,8 +34,8 @@ public:
     bool acceptFiles = false;
 
 signals:
-    // The path of the one dropped file, or every path followed by CRLF.
-    void filesDropped(const QByteArray& text);
+    // The dropped paths, in order, each exactly as the file system names it.
+    void filesDropped(const QByteArrayList& paths);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

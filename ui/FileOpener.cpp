@@ -104,8 +104,10 @@ bool FileOpener::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void FileOpener::remember(const QByteArray& dropped) {
-    const QByteArray first = dropped.split('\r').front();
+void FileOpener::remember(const QByteArrayList& dropped) {
+    if (dropped.isEmpty())
+        return;
+    const QByteArray& first = dropped.front();
     const int slash = first.lastIndexOf('/');
     if (slash >= 0)
         m_lastFolder = QFile::decodeName(slash == 0 ? QByteArray("/") : first.left(slash));

@@ -37,7 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void remember(const QByteArray& dropped);
+    void remember(const QByteArrayList& dropped);
     void show(DropObject* area) const;
 
     MainWindow& m_window;

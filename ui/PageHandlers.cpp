@@ -41,7 +41,7 @@ std::vector<std::string> reportsOf(const std::vector<std::string>& paths, Digest
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files.size() > 1)
             self.setDetail("第 " + std::to_string(i + 1) + " / " + std::to_string(files.size()) + " 个文件：" +
-                           fileNameOf(files[i]));
+                           shownName(fileNameOf(files[i])));
         const FileReport report = DigestTask::reportOf(files[i], self.jobFor(DigestSet::report(), before, total));
         if (report.status == DigestOutcome::Status::Cancelled)
             return {};
@@ -59,9 +59,9 @@ std::string listReport(const ListsOutcome& outcome) {
     std::size_t unlisted = 0;
     for (const CheckedList& list : outcome.lists) {
         if (outcome.lists.size() > 1)
-            text += "清单：" + list.path + "\r\n";
+            text += "清单：" + shownName(list.path) + "\r\n";
         if (!list.error.empty()) {
-            text += "无法读取清单  " + list.path + "：" + list.error + "\r\n";
+            text += "无法读取清单  " + shownName(list.path) + "：" + list.error + "\r\n";
             continue;
         }
         for (const std::string& line : signatureLinesChinese(list.signature))
@@ -73,7 +73,7 @@ std::string listReport(const ListsOutcome& outcome) {
             const char* word = e.status == EntryResult::Status::Ok       ? "成功"
                                : e.status == EntryResult::Status::Failed ? "失败"
                                                                          : "无法读取";
-            text += std::string(word) + "  " + e.name + "\r\n";
+            text += std::string(word) + "  " + shownName(e.name) + "\r\n";
         }
     }
     if (unlisted)
@@ -102,6 +102,14 @@ const char* listVerdict(const ListsOutcome& outcome) {
                                        [](const CheckedList& l) { return l.error.empty(); });
     return outcome.failed == 0 && outcome.unreadable == 0 && listsRead ? "清单中的文件全部校验成功!"
                                                                        : "清单中有文件校验失败或无法读取! 谨防假冒文件!";
+}
+
+std::vector<std::string> pathsOf(const QByteArrayList& dropped) {
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(dropped.size()));
+    for (const QByteArray& p : dropped)
+        paths.push_back(p.toStdString());
+    return paths;
 }
 
 Handler dropFirst() {
@@ -139,10 +147,9 @@ void PageHandlers::clearOnOuterTabClick() {
 
 // The single-file page keeps no digests, so it never makes an MD2. Several files,
 // or the files of a folder, are reported one after another under one progress window.
-Handler PageHandlers::singleFile(QByteArray dropped) {
-    const std::vector<std::string> paths = pathsOfDroppedText(dropped.toStdString());
+Handler PageHandlers::singleFile(std::vector<std::string> paths) {
     auto reports = std::make_shared<std::vector<std::string>>();
-    auto task = DigestTask::startWork(fileNameOf(paths.front()),
+    auto task = DigestTask::startWork(shownName(fileNameOf(paths.front())),
                                       [paths, reports](DigestTask& self) { *reports = reportsOf(paths, self); });
     if (!co_await TaskWait(task, &m_window)) {
         task->cancel();
@@ -156,32 +163,49 @@ Handler PageHandlers::singleFile(QByteArray dropped) {
     showResult(QByteArray::fromStdString(text));
 }
 
-void PageHandlers::showSingleFile(const QByteArray& dropped) { m_queue.post(singleFile(dropped)); }
+void PageHandlers::showSingleFile(const QByteArrayList& dropped) { m_queue.post(singleFile(pathsOf(dropped))); }
 
-Handler PageHandlers::comparisonFile(DigestSlot& slot, QByteArray dropped, const char* heading) {
-    const std::string path = dropped.toStdString();
-    auto task = DigestTask::start(path, DigestSet::report());
-    auto report = reportAfter(task, co_await TaskWait(task, &m_window));
+// Several paths where one file is taken name no file together: nothing to read.
+std::shared_ptr<DigestTask> PageHandlers::reportTask(const std::vector<std::string>& paths) {
+    return paths.size() == 1 ? DigestTask::start(paths.front(), DigestSet::report()) : nullptr;
+}
+
+std::optional<FileReport> PageHandlers::reportAfter(const std::shared_ptr<DigestTask>& task, bool waited,
+                                                    const std::vector<std::string>& paths) {
+    if (!task) {
+        FileReport several;
+        several.text = severalPathsReport(paths);
+        return several;
+    }
+    return reportAfter(task, waited);
+}
+
+Handler PageHandlers::comparisonFile(DigestSlot& slot, std::vector<std::string> paths, const char* heading) {
+    auto task = reportTask(paths);
+    bool waited = true;
+    if (task)
+        waited = co_await TaskWait(task, &m_window);
+    auto report = reportAfter(task, waited, paths);
     if (!report)
         co_return;
     appendResult(QByteArray(heading) + QByteArray::fromStdString(report->text));
-    slot.take(*report, path);
+    slot.take(*report, droppedText(paths));
 }
 
 // Two files dropped together on either area are file 1 and file 2, in order.
-void PageHandlers::takeFile1(const QByteArray& dropped) {
-    const std::vector<std::string> paths = pathsOfDroppedText(dropped.toStdString());
+void PageHandlers::takeFile1(const QByteArrayList& dropped) {
+    std::vector<std::string> paths = pathsOf(dropped);
     if (paths.size() == 2) {
-        m_queue.post(comparisonFile(m_file1, QByteArray::fromStdString(paths[0]), kFile1Heading));
-        m_queue.post(comparisonFile(m_file2, QByteArray::fromStdString(paths[1]), kFile2Heading));
+        m_queue.post(comparisonFile(m_file1, {paths[0]}, kFile1Heading));
+        m_queue.post(comparisonFile(m_file2, {paths[1]}, kFile2Heading));
         return;
     }
-    m_queue.post(comparisonFile(m_file1, dropped, kFile1Heading));
+    m_queue.post(comparisonFile(m_file1, std::move(paths), kFile1Heading));
 }
-void PageHandlers::takeFile2(const QByteArray& dropped) {
-    if (pathsOfDroppedText(dropped.toStdString()).size() == 2)
+void PageHandlers::takeFile2(const QByteArrayList& dropped) {
+    if (dropped.size() == 2)
         return takeFile1(dropped);
-    m_queue.post(comparisonFile(m_file2, dropped, kFile2Heading));
+    m_queue.post(comparisonFile(m_file2, pathsOf(dropped), kFile2Heading));
 }
 
 Handler PageHandlers::comparison() {
@@ -229,18 +253,20 @@ void PageHandlers::resetComparison() {
     }));
 }
 
-Handler PageHandlers::checkFile(QByteArray dropped) {
-    const std::string path = dropped.toStdString();
-    auto task = DigestTask::start(path, DigestSet::report());
-    auto report = reportAfter(task, co_await TaskWait(task, &m_window));
+Handler PageHandlers::checkFile(std::vector<std::string> paths) {
+    auto task = reportTask(paths);
+    bool waited = true;
+    if (task)
+        waited = co_await TaskWait(task, &m_window);
+    auto report = reportAfter(task, waited, paths);
     if (!report)
         co_return;
     showResult(QByteArray::fromStdString(report->text));
     m_checkReport = QByteArray::fromStdString(report->text);
-    m_check.take(*report, path);
+    m_check.take(*report, droppedText(paths));
 }
 
-void PageHandlers::takeCheckFile(const QByteArray& dropped) { m_queue.post(checkFile(dropped)); }
+void PageHandlers::takeCheckFile(const QByteArrayList& dropped) { m_queue.post(checkFile(pathsOf(dropped))); }
 
 Handler PageHandlers::knownValue() {
     const DigestList& list = m_check.list();
@@ -289,8 +315,8 @@ Handler PageHandlers::listCheck(std::vector<std::string> lists) {
     co_await InformationBox(listVerdict(outcome));
 }
 
-void PageHandlers::takeLists(const QByteArray& dropped) {
-    m_lists = pathsOfDroppedText(dropped.toStdString());
+void PageHandlers::takeLists(const QByteArrayList& dropped) {
+    m_lists = pathsOf(dropped);
     m_queue.post(listCheck(m_lists));
 }
 

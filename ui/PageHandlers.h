@@ -26,16 +26,16 @@ public:
 
 public slots:
     void clearOnOuterTabClick() override;
-    void showSingleFile(const QByteArray& dropped) override;
-    void takeFile1(const QByteArray& dropped) override;
-    void takeFile2(const QByteArray& dropped) override;
+    void showSingleFile(const QByteArrayList& dropped) override;
+    void takeFile1(const QByteArrayList& dropped) override;
+    void takeFile2(const QByteArrayList& dropped) override;
     void verifyComparison() override;
     void resetComparison() override;
-    void takeCheckFile(const QByteArray& dropped) override;
+    void takeCheckFile(const QByteArrayList& dropped) override;
     void verifyKnownValue() override;
     void resetKnownValue() override;
     void followKnownValue() override;
-    void takeLists(const QByteArray& dropped) override;
+    void takeLists(const QByteArrayList& dropped) override;
     void verifyLists() override;
     void resetLists() override;
 
@@ -48,15 +48,20 @@ public:
     std::shared_ptr<DigestTask> pendingMd2(Slot slot) const;
 
 private:
-    Handler singleFile(QByteArray dropped);
-    Handler comparisonFile(DigestSlot& slot, QByteArray dropped, const char* heading);
+    Handler singleFile(std::vector<std::string> paths);
+    Handler comparisonFile(DigestSlot& slot, std::vector<std::string> paths, const char* heading);
     Handler comparison();
-    Handler checkFile(QByteArray dropped);
+    Handler checkFile(std::vector<std::string> paths);
     Handler knownValue();
     Handler listCheck(std::vector<std::string> lists);
 
     // The report of a finished task; nothing when the wait or the task was cancelled.
     static std::optional<FileReport> reportAfter(const std::shared_ptr<DigestTask>& task, bool waited);
+    // The report task of the paths dropped where one file is taken (none for several
+    // paths), and its report: that of the file, or of the several paths together.
+    static std::shared_ptr<DigestTask> reportTask(const std::vector<std::string>& paths);
+    static std::optional<FileReport> reportAfter(const std::shared_ptr<DigestTask>& task, bool waited,
+                                                 const std::vector<std::string>& paths);
     // The MD2s still being made for these slots (no initializer lists: GCC 12 cannot
     // keep one in a coroutine).
     static std::vector<std::shared_ptr<DigestTask>> pendingMd2Of(DigestSlot* a, DigestSlot* b = nullptr);

@@ -127,25 +127,3 @@ std::string droppedText(const std::vector<std::string>& paths) {
 }
 
 } // namespace jiaoyan::ui
-
-namespace jiaoyan::ui {
-
-// The several-paths text is absolute paths, each followed by CRLF; anything else
-// is one path (a name may hold a CR or LF itself).
-std::vector<std::string> pathsOfDroppedText(const std::string& text) {
-    std::vector<std::string> paths;
-    if (text.size() < 3 || text.compare(text.size() - 2, 2, "\r\n") != 0)
-        return {text};
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        const std::string path = text.substr(start, end - start);
-        if (path.empty() || path.front() != '/')
-            return {text};
-        paths.push_back(path);
-        start = end + 2;
-    }
-    return paths;
-}
-
-} // namespace jiaoyan::ui

@@ -17,10 +17,8 @@ std::optional<std::vector<std::string>> localPathsFromUriList(std::string_view u
 std::optional<std::vector<std::string>>
 pastedPaths(const std::vector<std::pair<std::string, std::string>>& formats);
 
-// The paths in a drop's text: the one path, or each of several.
-std::vector<std::string> pathsOfDroppedText(const std::string& text);
-
-// The one text a drop hands on: the path of one file, or every path followed by CRLF.
+// The one text several paths make together: the path of one file, or every path
+// followed by CRLF. Paths travel as a list; this text is only ever shown, never split.
 std::string droppedText(const std::vector<std::string>& paths);
 
 } // namespace jiaoyan::ui

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayList>
 #include <QObject>
 
 namespace jiaoyan::ui {
@@ -11,18 +12,18 @@ public:
 
 public slots:
     virtual void clearOnOuterTabClick() {}
-    virtual void showSingleFile(const QByteArray& dropped) { Q_UNUSED(dropped); }
-    virtual void takeFile1(const QByteArray& dropped) { Q_UNUSED(dropped); }
-    virtual void takeFile2(const QByteArray& dropped) { Q_UNUSED(dropped); }
+    virtual void showSingleFile(const QByteArrayList& dropped) { Q_UNUSED(dropped); }
+    virtual void takeFile1(const QByteArrayList& dropped) { Q_UNUSED(dropped); }
+    virtual void takeFile2(const QByteArrayList& dropped) { Q_UNUSED(dropped); }
     virtual void verifyComparison() {}
     virtual void resetComparison() {}
-    virtual void takeCheckFile(const QByteArray& dropped) { Q_UNUSED(dropped); }
+    virtual void takeCheckFile(const QByteArrayList& dropped) { Q_UNUSED(dropped); }
     virtual void verifyKnownValue() {}
     virtual void resetKnownValue() {}
     // The known value's text changed: the algorithm may follow it.
     virtual void followKnownValue() {}
     // The checksum-list page.
-    virtual void takeLists(const QByteArray& dropped) { Q_UNUSED(dropped); }
+    virtual void takeLists(const QByteArrayList& dropped) { Q_UNUSED(dropped); }
     virtual void verifyLists() {}
     virtual void resetLists() {}
 };
