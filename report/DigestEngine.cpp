@@ -280,13 +280,24 @@ DigestOutcome digestStream(int fd, const DigestJob& job) {
     return outcome;
 }
 
+DigestOutcome digestSource(FileSource& source, const DigestJob& job) { return digestSource(source, job, {}); }
+
 DigestOutcome digestFile(const std::string& path, const DigestJob& job, const EngineTuning& tuning) {
+    if (cancelled(job)) {
+        DigestOutcome outcome;
+        outcome.status = DigestOutcome::Status::Cancelled;
+        return outcome;
+    }
+    FileSource source(path);
+    return digestSource(source, job, tuning);
+}
+
+DigestOutcome digestSource(FileSource& source, const DigestJob& job, const EngineTuning& tuning) {
     DigestOutcome outcome;
     if (cancelled(job)) {
         outcome.status = DigestOutcome::Status::Cancelled;
         return outcome;
     }
-    FileSource source(path);
     if (!source.isOpen() || (job.expected && !(*job.expected == source.identity())))
         return outcome;
     outcome.identity = source.identity();

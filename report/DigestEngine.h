@@ -43,6 +43,10 @@ DigestOutcome digestStream(int fd, const DigestJob& job);
 // The cores there are to read and hash on, asked of the system once.
 unsigned coreCount();
 
+class FileSource;
+// The digests of a file opened already (its identity is the opened one's).
+DigestOutcome digestSource(FileSource& source, const DigestJob& job);
+
 // Engine tuning, exposed for benchmarks and tests.
 struct EngineTuning {
     std::size_t chunkSize = 1u << 20;
@@ -52,5 +56,6 @@ struct EngineTuning {
     bool oneThread = false;
 };
 DigestOutcome digestFile(const std::string& path, const DigestJob& job, const EngineTuning& tuning);
+DigestOutcome digestSource(FileSource& source, const DigestJob& job, const EngineTuning& tuning);
 
 } // namespace jiaoyan

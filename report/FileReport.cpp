@@ -1,6 +1,7 @@
 #include "FileReport.h"
 
 #include "ChecksumLine.h"
+#include "FileSource.h"
 
 #include <sys/stat.h>
 
@@ -95,13 +96,26 @@ std::string severalPathsReport(const std::vector<std::string>& paths) {
 }
 
 FileReport makeFileReport(const std::string& path, const DigestJob& job) {
+    if (job.cancel && job.cancel->load()) {
+        FileReport cancelled;
+        cancelled.status = DigestOutcome::Status::Cancelled;
+        return cancelled;
+    }
+    FileSource source(path);
+    return makeFileReport(path, source, job);
+}
+
+FileReport makeFileReport(const std::string& path, FileSource& source, const DigestJob& job) {
     FileReport report;
-    DigestOutcome outcome = digestFile(path, job);
+    DigestOutcome outcome = digestSource(source, job);
     report.status = outcome.status;
     if (outcome.status == DigestOutcome::Status::Cancelled)
         return report;
     // The size of the version the digests were made from, not of whatever is there now.
-    const std::int64_t sizeKb = outcome.ok() ? kilobytes(outcome.identity.size) : fileSizeKb(path);
+    const std::int64_t found = source.foundSize();
+    const std::int64_t sizeKb = outcome.ok() ? kilobytes(outcome.identity.size)
+                                : found >= 0 ? kilobytes(found)
+                                             : fileSizeKb(path);
     report.text = reportText(path, sizeKb, outcome);
     report.identity = outcome.identity;
     if (outcome.ok())

@@ -49,6 +49,9 @@ struct FileReport {
 
 // Reads the file once and makes its report and digest list.
 FileReport makeFileReport(const std::string& path, const DigestJob& job);
+// The same of a file opened already, reported under `path`.
+class FileSource;
+FileReport makeFileReport(const std::string& path, FileSource& source, const DigestJob& job);
 
 // Makes the report of the file at `path`, appending its six digests to `list`
 // when its contents could be read.

@@ -12,9 +12,34 @@ FileSource::FileSource(const std::string& path) {
         !S_ISREG(before.st_mode))
         return;
     // O_NONBLOCK: should a FIFO be swapped in after the check, opening it cannot hang.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    adopt(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), before);
+}
+
+FileSource::FileSource(int folderFd, const std::string& relative) {
+    std::string leaf;
+    const int parent = openParentBeneath(folderFd, relative, leaf);
+    if (parent < 0) {
+        m_foundLink = errno == ELOOP || errno == ENOTDIR;
         return;
+    }
+    struct stat before {};
+    if (::fstatat(parent, leaf.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0) {
+        m_foundLink = S_ISLNK(before.st_mode);
+        if (!m_foundLink)
+            m_foundSize = S_ISDIR(before.st_mode) ? 0 : static_cast<std::int64_t>(before.st_size);
+        if (S_ISREG(before.st_mode))
+            adopt(::openat(parent, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC),
+                  before);
+    }
+    ::close(parent);
+}
+
+// Keeps `fd` when it is the regular file that was looked at; the identity is the opened one's.
+void FileSource::adopt(int fd, const struct stat& before) {
+    if (fd < 0) {
+        m_foundLink = m_foundLink || errno == ELOOP;
+        return;
+    }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
         !FileIdentity::of(opened).sameFile(FileIdentity::of(before))) {
@@ -24,6 +49,22 @@ FileSource::FileSource(const std::string& path) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_fd = fd;
     m_identity = FileIdentity::of(opened);
+}
+
+int openParentBeneath(int folderFd, const std::string& relative, std::string& leaf) {
+    int dir = ::openat(folderFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::size_t start = 0;
+    for (std::size_t slash; dir >= 0 && (slash = relative.find('/', start)) != std::string::npos;
+         start = slash + 1) {
+        const std::string name = relative.substr(start, slash - start);
+        const int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(dir);
+        dir = next;
+        errno = error;
+    }
+    leaf = relative.substr(start);
+    return dir;
 }
 
 FileSource::~FileSource() {

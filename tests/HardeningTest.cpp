@@ -130,6 +130,54 @@ TEST_F(Hardening, SeveralPathsAtOnce) {
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kDropFirst));
 }
 
+// A folder is listed first and its files read one after another: a file that
+// becomes a link out of the folder while an earlier one is read is left out, as a
+// link there from the start would be; it is never reported with the link's target.
+TEST_F(Hardening, AFolderFileSwappedForALinkWhileAnotherIsReadIsLeftOut) {
+    TempDir outside;
+    const std::string secret = outside.write("passwd", "root:x:0:0:secret\n");
+    ::mkdir((dir / "tree").c_str(), 0755);
+    const std::string a = dir.write("tree/a", std::string(3 << 20, 'a')), b = dir.write("tree/b", "b");
+    const std::string before = reportOf(a);
+    bool swapped = false;
+    DigestTask::setBeforeChunk([&](DigestSet, std::uint64_t offset) {
+        // Reading a, the first file listed: b becomes a link to the secret, as `ln -sfn && mv -T` would.
+        if (offset > 0 && !swapped) {
+            swapped = true;
+            ::symlink(secret.c_str(), (dir / "tree/b.tmp").c_str());
+            ::rename((dir / "tree/b.tmp").c_str(), b.c_str());
+        }
+    });
+    drop(kSingleFrame, {dir / "tree"});
+    DigestTask::setBeforeChunk(nullptr);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(resultText(), shown(before)) << "a alone: b is a link now";
+    EXPECT_FALSE(resultText().contains(QString::fromUtf8("文件名：b")));
+}
+
+// A folder walk goes on past a subfolder it cannot read, says so on a line of its
+// own and counts it under the reports. (Root reads any folder, so the test gives up
+// root's rights for the drop.)
+TEST_F(Hardening, AFolderWithAPartThatCannotBeReadSaysSo) {
+    ::chmod(dir.path().c_str(), 0755);
+    ::mkdir((dir / "tree").c_str(), 0755);
+    ::mkdir((dir / "tree/locked").c_str(), 0755);
+    const std::string a = dir.write("tree/a", "a");
+    dir.write("tree/locked/hidden", "h");
+    ::chmod((dir / "tree/locked").c_str(), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    drop(kSingleFrame, {dir / "tree"});
+    const std::string report = reportOf(a);
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    EXPECT_EQ(resultText(), shown(report + "==============================\r\n无法读取文件夹 " + dir / "tree/locked" +
+                                  "：没有权限\r\n共报告 1 个文件，另有 1 处无法读取：这个文件夹没有完整校验!\r\n"));
+}
+
 // The file changes between two chunks of its one read: no digest mixes two versions.
 TEST_F(Hardening, FilesChangedWhileReadAreUnreadable) {
     const std::string path = dir.write("changing.bin", std::string(100000, 'c'));

@@ -2,6 +2,8 @@
 #include "Crc32.h"
 #include "CryptoProvider.h"
 #include "FileReport.h"
+#include "FileSource.h"
+#include "FolderFiles.h"
 #include "ProviderDigests.h"
 #include "TempDir.h"
 
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <random>
 #include <thread>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -197,6 +200,19 @@ TEST(FileReport, EmptyFileHasEmptyMessageDigestsAndNoCrc) {
     EXPECT_EQ(text.find(kUnreadableLine), std::string::npos);
 }
 
+// Runs `check` in a child process (for limits or rights the test itself must not
+// take on) and expects it to return true there.
+void inChild(const std::function<bool()>& check) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(check() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // As root the check runs in a child that has given up root for nobody's rights.
 TEST(FileReport, UnreadableForLackOfPermission) {
     TempDir dir;
@@ -213,17 +229,7 @@ TEST(FileReport, UnreadableForLackOfPermission) {
         EXPECT_TRUE(check());
         return;
     }
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    inChild([&] { return ::setgid(65534) == 0 && ::setuid(65534) == 0 && check(); });
 }
 
 TEST(DigestEngine, StreamedEqualsOneShotAcrossChunkBoundaries) {
@@ -469,6 +475,99 @@ TEST(ContentComparison, VerdictsAsTheDigestsWouldGive) {
         crypto::setAlgorithmAvailable(a, false);
     EXPECT_EQ(compareFiles(crcX, crcY), Verdict::Match);
     crypto::resetAvailability();
+}
+
+std::vector<std::string> pathsOf(const FolderFiles& folder) {
+    std::vector<std::string> paths;
+    for (const FolderFiles::File& f : folder.files())
+        paths.push_back(f.path);
+    return paths;
+}
+
+// Listed once, opened later beneath the folder: whatever stands where a file was
+// listed is opened without following a link, and a link found there is left out.
+TEST(FolderFiles, LinksPutInPlaceAfterTheListingAreNotFollowed) {
+    TempDir dir, outside;
+    const std::string secret = outside.write("secret", "secret");
+    ::mkdir((dir / "sub").c_str(), 0755);
+    dir.write("a", "a");
+    dir.write("b", "b");
+    dir.write("sub/c", "c");
+    ::symlink((dir / "a").c_str(), (dir / "in-link").c_str());
+    const FolderFiles folder(dir.path());
+    ASSERT_TRUE(folder.isFolder());
+    EXPECT_EQ(pathsOf(folder), (std::vector<std::string>{dir / "a", dir / "b", dir / "in-link", dir / "sub/c"}));
+
+    // After the listing: b becomes a link out of the folder, sub a link to a folder outside.
+    ::symlink(secret.c_str(), (dir / "b.tmp").c_str());
+    ASSERT_EQ(::rename((dir / "b.tmp").c_str(), (dir / "b").c_str()), 0);
+    ::mkdir((outside / "sub").c_str(), 0755);
+    outside.write("sub/c", "secret c");
+    ::rename((dir / "sub").c_str(), (dir / "sub.old").c_str());
+    ::symlink((outside / "sub").c_str(), (dir / "sub").c_str());
+    for (const FolderFiles::File& f : folder.files()) {
+        SCOPED_TRACE(f.path);
+        FileSource source(folder.descriptor(), f.beneath);
+        const bool swapped = f.path == dir / "b" || f.path == dir / "sub/c";
+        EXPECT_EQ(source.isOpen(), !swapped);
+        EXPECT_EQ(source.foundLink(), swapped);
+        if (!source.isOpen())
+            continue;
+        std::uint8_t byte = 0;
+        EXPECT_EQ(source.read(&byte, 1), 1);
+        EXPECT_EQ(byte, 'a') << "the link inside is read where it pointed: a";
+    }
+}
+
+// A walk never stops at what it cannot read: it goes on and keeps a line for each.
+TEST(FolderFiles, TheWalkGoesOnPastWhatItCannotRead) {
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    dir.write("top", "t");
+    std::string deep = dir.path();
+    for (int i = 0; i < 300; ++i) {
+        deep += "/d";
+        ::mkdir(deep.c_str(), 0755);
+        if (i == 150 || i == 299)
+            dir.write(deep.substr(dir.path().size() + 1) + "/f", "f");
+    }
+    ::mkdir((dir / "locked").c_str(), 0755);
+    dir.write("locked/hidden", "h");
+    ::chmod((dir / "locked").c_str(), 0);
+    const std::size_t files = 4; // top, two deep ones and hidden
+
+    // A chain of folders far deeper than the open-files limit is walked to its end.
+    inChild([&] {
+        const rlimit few{16, 16};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+            return false;
+        const FolderFiles folder(dir.path());
+        return folder.files().size() == files && folder.unreadable().empty();
+    });
+    // Out of descriptors below the top: each subfolder is a line, the top's file still counts.
+    inChild([&] {
+        for (int fd = 3; fd < 1024; ++fd)
+            ::close(fd);
+        const rlimit two{5, 5}; // 3 for the folder, 4 for its listing
+        if (::setrlimit(RLIMIT_NOFILE, &two) != 0)
+            return false;
+        const FolderFiles folder(dir.path());
+        std::vector<std::string> gaps;
+        for (const FolderFiles::Gap& g : folder.unreadable())
+            gaps.push_back(g.path + "：" + g.reason);
+        std::sort(gaps.begin(), gaps.end());
+        return pathsOf(folder) == std::vector<std::string>{dir / "top"} &&
+               gaps == std::vector<std::string>{dir / "d" + "：同时打开的文件太多", dir / "locked" + "：同时打开的文件太多"};
+    });
+    // A folder without permission (the child gives up root, which would read it anyway).
+    inChild([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return false;
+        const FolderFiles folder(dir.path());
+        return folder.files().size() == files - 1 && folder.unreadable().size() == 1 &&
+               folder.unreadable()[0].path == dir / "locked" && folder.unreadable()[0].reason == "没有权限" &&
+               folder.unreadable()[0].folder;
+    });
 }
 
 } // namespace

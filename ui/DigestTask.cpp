@@ -67,9 +67,9 @@ void TaskEvents::notify() {
 
 TaskEvents* DigestTask::events() { return taskEvents(); }
 
-FileReport DigestTask::reportOf(const std::string& path, const DigestJob& job) {
+FileReport DigestTask::reportOf(const std::string& path, const DigestJob& job, FileSource* opened) {
     try {
-        return makeFileReport(path, job);
+        return opened ? makeFileReport(path, *opened, job) : makeFileReport(path, job);
     } catch (...) {
         // Whatever went wrong, the drop is answered: its contents could not be read.
         FileReport report;

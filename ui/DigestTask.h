@@ -62,10 +62,10 @@ public:
         m_total = total;
         m_done = done;
     }
-    // For work on a task's thread: a file's report, unreadable whatever goes wrong
-    // (nothing escapes), and the job of a report of `digests` for this task, with
+    // For work on a task's thread: a file's report (of the file `opened` already, when
+    // given), unreadable whatever goes wrong (nothing escapes), and the job of a report of `digests` for this task, with
     // its progress from `before` of `total` bytes.
-    static FileReport reportOf(const std::string& path, const DigestJob& job);
+    static FileReport reportOf(const std::string& path, const DigestJob& job, FileSource* opened = nullptr);
     DigestJob jobFor(DigestSet digests, std::uint64_t before = 0, std::uint64_t total = 0);
 
     // A line under the names in the progress window ("file 3 of 64: name").
