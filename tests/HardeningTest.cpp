@@ -140,7 +140,7 @@ TEST_F(Hardening, AFolderFileSwappedForALinkWhileAnotherIsReadIsLeftOut) {
     const std::string a = dir.write("tree/a", std::string(3 << 20, 'a')), b = dir.write("tree/b", "b");
     const std::string before = reportOf(a);
     bool swapped = false;
-    DigestTask::setBeforeChunk([&](DigestSet, std::uint64_t offset) {
+    testSeams::setBeforeChunk([&](DigestSet, std::uint64_t offset) {
         // Reading a, the first file listed: b becomes a link to the secret, as `ln -sfn && mv -T` would.
         if (offset > 0 && !swapped) {
             swapped = true;
@@ -149,7 +149,7 @@ TEST_F(Hardening, AFolderFileSwappedForALinkWhileAnotherIsReadIsLeftOut) {
         }
     });
     drop(kSingleFrame, {dir / "tree"});
-    DigestTask::setBeforeChunk(nullptr);
+    testSeams::setBeforeChunk(nullptr);
     ASSERT_TRUE(swapped);
     EXPECT_EQ(resultText(), shown(before)) << "a alone: b is a link now";
     EXPECT_FALSE(resultText().contains(QString::fromUtf8("文件名：b")));
