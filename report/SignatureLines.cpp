@@ -1,5 +1,7 @@
 #include "SignatureLines.h"
 
+#include "ChecksumLine.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -103,7 +105,9 @@ std::string lineOf(const Voice& voice, const Signature& s) {
     for (const auto& [gnupg, said] : voice.validities)
         if (s.validity == gnupg)
             validity = said;
-    const Fields names{{"signer", s.signer}, {"fpr", s.fingerprint}};
+    // A user ID is the key owner's own text: a line break in it must not start a line of ours.
+    bool escaped = false;
+    const Fields names{{"signer", escapedName(s.signer, escaped, NameEscapes::Controls)}, {"fpr", s.fingerprint}};
     const std::string key = fill(s.signer.empty() ? voice.keyAlone : voice.keyOfSigner, names);
     const std::string why = s.reason.empty() ? std::string() : fill(voice.why, {{"reason", s.reason}});
     return fill(wordsFor(voice, s.status),

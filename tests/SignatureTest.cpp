@@ -2,6 +2,7 @@
 // by gpg, checked against a real GnuPG home that must stay as it was.
 #include "Gnupg.h"
 #include "ListSignature.h"
+#include "SignatureLines.h"
 
 #include <gtest/gtest.h>
 
@@ -424,6 +425,24 @@ TEST_F(SignedLists, NothingIsLeftRunning) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(processesMentioning(tmp.path()), "");
+}
+
+// A key's user ID is its owner's text: one with line breaks in it cannot write a
+// line that reads as another signature.
+TEST(SignatureLines, AUserIdCannotWriteLinesOfItsOwn) {
+    jiaoyan::ListSignature signature;
+    signature.form = jiaoyan::ListSignature::Form::Detached;
+    jiaoyan::Signature s;
+    s.status = jiaoyan::Signature::Status::Good;
+    s.signer = "Mallory\r\ngood signature by Publisher";
+    s.fingerprint = std::string(40, 'A');
+    s.validity = "full";
+    signature.signatures.push_back(s);
+    for (const auto& lines : {jiaoyan::signatureLines(signature), jiaoyan::signatureLinesChinese(signature)}) {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].find_first_of("\r\n"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("Mallory\\r\\ngood signature by Publisher"), std::string::npos) << lines[0];
+    }
 }
 
 // The lines of a clearsigned list alone: what is one block, what is refused, what is
