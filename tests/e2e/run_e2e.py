@@ -89,6 +89,18 @@ class Session:
                    stdin=subprocess.PIPE).communicate(text.encode(), 5)
         wait_for(lambda: self.clipboard(target) == text, "xclip to hold the clipboard")
 
+    def windows(self, *criteria):
+        """The windows xdotool finds, or None when the search itself failed (a window that
+        went away while it looked, as a progress window does)."""
+        r = self.run("xdotool", "search", *criteria, check=False)
+        if r.returncode != 0 and r.stderr.strip():
+            return None
+        return r.stdout.decode().split()
+
+    def window(self, *criteria, what="a window"):
+        """The first window that matches, once there is one."""
+        return wait_for(lambda: (self.windows(*criteria) or [None])[0], what)
+
     def pointer_at(self, x, y):
         where = dict(line.split("=") for line in self.xdo("getmouselocation", "--shell").split())
         return (where["X"], where["Y"]) == (x, y)
@@ -120,7 +132,7 @@ class Tool:
     def __init__(self, s, *args, cwd=None):
         self.s = s
         self.proc = s.spawn(JIAOYAN, *args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=cwd)
-        self.wid = s.xdo("search", "--sync", "--name", "^文件校验工具").split()[0]
+        self.wid = s.window("--name", "^文件校验工具", what="the tool's window")
         geometry = dict(line.split("=") for line in s.xdo("getwindowgeometry", "--shell", self.wid).split())
         self.x, self.y = int(geometry["X"]), int(geometry["Y"])
         assert (int(geometry["WIDTH"]), int(geometry["HEIGHT"])) == (564, 276), geometry
@@ -166,7 +178,7 @@ class Tool:
                 raise AssertionError("timed out waiting for " + what) from None
 
         assert next_line("the drag source to start") == "ready"
-        self.s.xdo("search", "--sync", "--onlyvisible", "--pid", str(source.pid), "--name", "^drag-source$")
+        self.s.window("--onlyvisible", "--pid", str(source.pid), "--name", "^drag-source$", what="the drag source's window")
         sx, sy = self.SOURCE_AT
         self.s.xdo("mousemove", "--sync", str(sx), str(sy))
         self.s.xdo("mousedown", "1")
@@ -197,8 +209,14 @@ class Tool:
         return action
 
     def windows(self):
-        out = self.s.run("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), check=False).stdout
-        return set(out.decode().split())
+        found = []
+
+        def searched():
+            found[:] = [self.s.windows("--onlyvisible", "--pid", str(self.proc.pid))]
+            return found[0] is not None
+
+        wait_for(searched, "a search of the tool's windows")
+        return set(found[0])
 
     def choose_with_keyboard(self, path):
         """Ctrl+O, the path typed into the chooser's name field, Enter once the field
@@ -236,7 +254,8 @@ class Tool:
         return self.proc.wait(STEP_TIMEOUT)
 
     def progress_shown(self):
-        return self.s.run("xdotool", "search", "--name", "^正在读取文件$", check=False).returncode == 0
+        found = self.s.windows("--name", "^正在读取文件$")
+        return found is None or bool(found)  # a failed search is no proof that it is gone
 
     def result_text(self, timeout=STEP_TIMEOUT):
         marker = "placeholder-%d" % random.randrange(1 << 30)
@@ -272,12 +291,11 @@ class Tool:
         return last[0]
 
     def message_box(self):
-        box = self.s.xdo("search", "--sync", "--name", "^信息：$").split()[0]
+        box = self.s.window("--name", "^信息：$", what="the message box")
         text = wait_for(lambda: accessible_text(self.s.env, "信息："), "the message box through AT-SPI")
         self.s.xdo("windowfocus", "--sync", box)
         self.key("Return")
-        wait_for(lambda: self.s.run("xdotool", "search", "--name", "^信息：$", check=False).returncode != 0,
-                 "the message box to close")
+        wait_for(lambda: self.s.windows("--name", "^信息：$") == [], "the message box to close")
         return text
 
 
