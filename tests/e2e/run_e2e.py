@@ -20,7 +20,8 @@ import threading
 import time
 
 JIAOYAN, CLI, SOURCE = sys.argv[1:4]
-STEP_TIMEOUT = 60
+STEP_TIMEOUT = 120
+START_TIMEOUT = 300  # a start under the sanitizers on a busy machine, with its accessibility bus
 
 
 def log(*args):
@@ -97,9 +98,9 @@ class Session:
             return None
         return r.stdout.decode().split()
 
-    def window(self, *criteria, what="a window"):
+    def window(self, *criteria, what="a window", timeout=STEP_TIMEOUT):
         """The first window that matches, once there is one."""
-        return wait_for(lambda: (self.windows(*criteria) or [None])[0], what)
+        return wait_for(lambda: (self.windows(*criteria) or [None])[0], what, timeout)
 
     def pointer_at(self, x, y):
         where = dict(line.split("=") for line in self.xdo("getmouselocation", "--shell").split())
@@ -132,7 +133,7 @@ class Tool:
     def __init__(self, s, *args, cwd=None):
         self.s = s
         self.proc = s.spawn(JIAOYAN, *args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=cwd)
-        self.wid = s.window("--name", "^文件校验工具", what="the tool's window")
+        self.wid = s.window("--name", "^文件校验工具", what="the tool's window", timeout=START_TIMEOUT)
         geometry = dict(line.split("=") for line in s.xdo("getwindowgeometry", "--shell", self.wid).split())
         self.x, self.y = int(geometry["X"]), int(geometry["Y"])
         assert (int(geometry["WIDTH"]), int(geometry["HEIGHT"])) == (564, 276), geometry
