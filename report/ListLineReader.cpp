@@ -12,14 +12,22 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool isTagCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }
 
+// The algorithm a tag names, spelt exactly as the tools write it.
+std::optional<DigestKind> algorithmTagged(std::string_view tag) {
+    for (const Algorithm& a : kAlgorithms)
+        if (tag == a.name)
+            return a.kind;
+    return std::nullopt;
+}
+
 // "ALGO (name) = HASH", blanks around the name's parentheses and the "=" optional;
 // the name ends at the last ")".
 std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
     std::size_t tagEnd = 0;
     while (tagEnd < line.size() && isTagCharacter(line[tagEnd]))
         ++tagEnd;
-    const std::optional<DigestKind> kind = algorithmNamed(line.substr(0, tagEnd));
-    if (tagEnd == 0 || !kind)
+    const std::optional<DigestKind> kind = algorithmTagged(line.substr(0, tagEnd));
+    if (!kind)
         return std::nullopt;
     std::string_view rest = line.substr(tagEnd);
     if (!rest.empty() && rest.front() == ' ')
@@ -55,6 +63,13 @@ ListOrigin ListOrigin::of(const std::string& listPath) {
     return {sfv, listPath == "-"};
 }
 
+ListLineReader::Form& ListLineReader::formOfLength(std::size_t digits) {
+    for (const Algorithm& a : kAlgorithms)
+        if (a.hexLength == digits)
+            return m_forms[indexOf(a.kind)];
+    return m_forms[indexOf(DigestKind::Crc32)]; // not reached: the length is an algorithm's
+}
+
 // "HASH  name", "HASH *name", or with one blank ("HASH name", "HASH\tname").
 std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool escaped) {
     std::size_t end = 0;
@@ -64,13 +79,14 @@ std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool
         return std::nullopt;
     std::size_t start = end + 1;
     bool binary = false;
+    Form& form = formOfLength(end);
     if (line.size() - start == 1 || (line[start] != ' ' && line[start] != '*')) {
         // Eight digits and a word is too like any text to be a line of this form.
-        if (m_form == Form::TwoCharacters || end == algorithmOf(DigestKind::Crc32).hexLength)
+        if (form == Form::TwoCharacters || end == algorithmOf(DigestKind::Crc32).hexLength)
             return std::nullopt;
-        m_form = Form::OneBlank;
-    } else if (m_form != Form::OneBlank) {
-        m_form = Form::TwoCharacters;
+        form = Form::OneBlank;
+    } else if (form != Form::OneBlank) {
+        form = Form::TwoCharacters;
         binary = line[start] == '*';
         ++start;
     }

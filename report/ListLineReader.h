@@ -1,6 +1,7 @@
 #pragma once
 #include "ChecksumLine.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +24,13 @@ struct ListOrigin {
 
 // Reads list lines into entries exactly as coreutils' sha256sum -c and its kin read
 // them: "#" comments only in the first column, the "HASH  name", "HASH *name" and
-// one-blank forms, tags with or without blanks. The algorithm of a line is its tag's,
-// else the preferred one when the digest has its length, else the one its length
-// gives. One reader serves all the lists of a run: as in coreutils, the first line
-// in one of the two untagged forms rules out the other for every later line.
+// one-blank forms, tags as those tools write them ("SHA256", never "sha256" or
+// "SHA-256") with or without blanks. The algorithm of a line is its tag's, else the
+// preferred one when the digest has its length, else the one its length gives.
+// Each line is read as the tool of its digest's length reads it: one reader serves
+// all the lists of a run and, as in that tool, the first line of that length in one
+// of the two untagged forms rules out the other for every later line of that length.
+// A line of another length never moves it: that tool would not have read the line.
 class ListLineReader {
 public:
     explicit ListLineReader(std::optional<DigestKind> preferred = std::nullopt) : m_preferred(preferred) {}
@@ -38,8 +42,12 @@ public:
 private:
     std::optional<ChecksumLine> untagged(std::string_view line, bool escaped);
 
+    enum class Form { Undecided, TwoCharacters, OneBlank };
+    Form& formOfLength(std::size_t digits);
+
     std::optional<DigestKind> m_preferred;
-    enum class Form { Undecided, TwoCharacters, OneBlank } m_form = Form::Undecided;
+    std::array<Form, kDigestCount> m_forms{}; // by the index of the first algorithm of a length
+
 };
 
 } // namespace jiaoyan

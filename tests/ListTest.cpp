@@ -257,6 +257,57 @@ TEST_F(Lists, SfvOnlyFromSfvLists) {
     }
 }
 
+// Lines of several lengths in one list: each is answered as the tool of its length
+// answers it, so the lines out are those of md5sum, sha1sum, sha256sum and sha512sum
+// run on the list, together. A line of one length never decides how a line of
+// another is read (a one-blank MD5 line must not make "HASH  good" name " good"), and
+// tags are read only as the tools write them.
+TEST_F(Lists, EachLineAsTheToolOfItsLength) {
+    dir.write("good", "original\n");
+    dir.write(" good", "original\n"); // what a misread name would find
+    ASSERT_EQ(runIn(dir.path(), "sha256sum good > good.sha256 && md5sum a > a.md5 && sha1sum a > a.sha1 && "
+                                "echo TAMPERED > good").code,
+              0);
+    const std::string md5a = "900150983cd24fb0d6963f7d28e17f72", sha1a = "a9993e364706816aba3e25717850c26c9cd0d89d";
+    const struct {
+        const char* name;
+        std::string text; // "GOOD" is good.sha256's line
+    } cases[] = {
+        {"one-blank-md5-first", md5a + " a\nGOOD"},
+        {"one-blank-sha1-first", sha1a + " a\nGOOD" + md5a + "  a\n"},
+        {"two-blank-md5-then-one-blank-sha256", md5a + "  a\n" + abc256 + " a\nGOOD"},
+        {"one-blank-sha256-then-two-blank-md5", abc256 + " a\n" + md5a + "  a\n" + md5a + " a\n"},
+        {"tags-as-spelt", "sha256 (a) = " + abc256 + "\nSHA-256 (a) = " + abc256 + "\nMd5 (a) = " + md5a +
+                              "\nSHA1 (a) = " + sha1a + "\nMD5 (a) = " + md5a + "\n"},
+        {"only-other-spellings", "sha256 (a) = " + abc256 + "\nsha1 (a) = " + sha1a + "\n"},
+    };
+    const std::string goodLine = runIn(dir.path(), "cat good.sha256").out;
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        if (const std::size_t at = text.find("GOOD"); at != std::string::npos)
+            text.replace(at, 4, goodLine);
+        list(c.name, text);
+        std::string peerOut;
+        bool anyRead = false;
+        for (const char* tool : {"md5sum", "sha1sum", "sha256sum", "sha512sum"}) {
+            const Ran peer = runIn(dir.path(), std::string(tool) + " -c " + c.name, true);
+            peerOut += peer.out;
+            anyRead = anyRead || !peer.out.empty();
+        }
+        const Ran ours = runIn(dir.path(), cli + " verify " + c.name, true);
+        auto sortedLines = [](const std::string& out) {
+            std::vector<std::string> lines;
+            for (std::size_t pos = 0, end; pos < out.size(); pos = end + 1)
+                lines.push_back(out.substr(pos, (end = out.find('\n', pos)) - pos));
+            std::sort(lines.begin(), lines.end());
+            return lines;
+        };
+        EXPECT_EQ(sortedLines(ours.out), sortedLines(peerOut)) << c.name << "\n" << ours.out;
+        const bool failed = !anyRead || peerOut.find(": FAILED") != std::string::npos;
+        EXPECT_EQ(ours.code, failed ? 1 : 0) << c.name;
+    }
+}
+
 // The system's own package lists, named from "/", checked from "/" by both tools.
 TEST(RealLists, PackageListsFromTheRootAsMd5sum) {
     const Ran found = runIn("/", "ls /var/lib/dpkg/info/*.md5sums 2>/dev/null | head -40 | tr '\\n' ' '");
