@@ -51,7 +51,14 @@ NameLookup namesOf(const std::string& list) {
 // What was found in one list.
 struct Counts {
     std::size_t entries = 0, matched = 0, mismatched = 0, unreadable = 0, malformed = 0;
+    std::optional<DigestKind> lastKind; // of the list's last entry, to name in --warn lines
 };
+
+// The algorithm a --warn line names, as the tool of the list's lines names its own:
+// the one asked for, else that of the list's entries so far, else SHA256.
+const char* warnedAlgorithm(const VerifyOptions& options, const Counts& counts) {
+    return algorithmOf(options.algorithm.value_or(counts.lastKind.value_or(DigestKind::Sha256))).name;
+}
 
 std::string shownListName(const std::string& list) { return quotedName(list == "-" ? "standard input" : list); }
 
@@ -74,6 +81,7 @@ void startList(const ListSequence::List& list, const VerifyOptions& options) {
 void answerEntry(const ListItem& item, const EntryResult& result, const VerifyOptions& options, Counts& counts) {
     const ListEntry& entry = item.entry;
     ++counts.entries;
+    counts.lastKind = entry.kind;
     switch (result.status) {
     case EntryResult::Status::Unreadable:
         if (options.ignoreMissing && result.missing)
@@ -153,7 +161,8 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
                         ++counts.malformed;
                         if (options.warn)
                             complain(shownListName(list.path) + ": " + std::to_string(item.entry.lineNumber) +
-                                     ": improperly formatted checksum line");
+                                     ": improperly formatted " + warnedAlgorithm(options, counts) +
+                                     " checksum line");
                         break;
                     case ListItem::Kind::Entry: answerEntry(item, result, options, counts); break;
                     case ListItem::Kind::ListEnd: ok = endList(list, options, counts) && ok; break;
@@ -174,16 +183,15 @@ int verifyLists(const std::vector<std::string>& args) {
             lists.push_back(a);
         } else if (a == "--") {
             optionsEnded = true;
-        } else if (a == "--quiet") {
-            options.quiet = true;
-        } else if (a == "--status") {
-            options.status = true;
+        } else if (a == "--quiet" || a == "--status" || a == "--warn" || a == "-w") {
+            // One says how much is said: the last of them given holds, as in coreutils.
+            options.quiet = a == "--quiet";
+            options.status = a == "--status";
+            options.warn = a == "--warn" || a == "-w";
         } else if (a == "--strict") {
             options.strict = true;
         } else if (a == "--ignore-missing") {
             options.ignoreMissing = true;
-        } else if (a == "--warn" || a == "-w") {
-            options.warn = true;
         } else if (a == "--require-signature") {
             options.requireSignature = true;
         } else if (a == "--keyring" || a.rfind("--keyring=", 0) == 0) {

@@ -115,8 +115,8 @@ std::vector<std::pair<std::string, std::string>> oddLists() {
 }
 
 // Lists written by sha256sum itself, and lists with every kind of fault, checked by
-// both tools with each option: byte for byte the same. Under --status nothing but
-// coreutils' own messages is said, and --warn is compared on standard output only.
+// both tools with each option: byte for byte the same, --warn's lines included. Under
+// --status nothing but coreutils' own messages is said.
 TEST_F(Lists, VerifyAnswersAsSha256sumDoes) {
     ASSERT_EQ(runIn(dir.path(), "sha256sum a 'we ird' \"$(printf 'n\\nl')\" 'b\\s' \"$(printf 'r\\rx')\" 下载.iso empty > good")
                   .code,
@@ -134,15 +134,14 @@ TEST_F(Lists, VerifyAnswersAsSha256sumDoes) {
         lists.push_back(name);
     }
     const char* options[] = {"", "--quiet", "--status", "--strict", "--ignore-missing", "--ignore-missing --quiet",
-                             "--warn", "--strict --warn --quiet"};
+                             "--warn", "--strict --warn --quiet", "--quiet --warn", "--warn --status",
+                             "--status --quiet"};
     for (const std::string& l : lists)
         for (const std::string o : options) {
-            const bool stdoutOnly = o.find("--warn") != std::string::npos;
-            const Ran peer = runIn(dir.path(), "sha256sum -c " + o + " " + l, stdoutOnly);
-            const Ran ours = runIn(dir.path(), cli + " verify " + o + " " + l, stdoutOnly);
+            const Ran peer = runIn(dir.path(), "sha256sum -c " + o + " " + l);
+            const Ran ours = runIn(dir.path(), cli + " verify " + o + " " + l);
             EXPECT_EQ(ours.code, peer.code) << l << " " << o;
-            EXPECT_EQ(stdoutOnly ? ours.out : withoutSignatureLines(ours.out, o == "--status" ? 0 : 1), peer.out)
-                << l << " " << o;
+            EXPECT_EQ(withoutSignatureLines(ours.out, o.ends_with("--status") ? 0 : 1), peer.out) << l << " " << o;
         }
     // Several lists at once, one form's choice carried from list to list as coreutils
     // carries it, and standard input in every way a shell gives it.
