@@ -448,3 +448,40 @@ TEST_F(Responsiveness, ACancelledListKeepsWhatWasChecked) {
 }
 
 } // namespace
+
+namespace {
+
+// A cancel of the wait that follows a cancel reads nothing yet: the list's outcome
+// is read only once its worker has finished, held here at the gate until then.
+TEST_F(Responsiveness, ASecondCancelStillWaitsForTheListsWorker) {
+    const std::string zeros(32, '0');
+    dir.write("big.bin", std::string(3 << 20, 'b'));
+    const std::string sums = dir.write("SUMS", "MD5 (big.bin) = " + zeros + "\n");
+    const std::uint64_t heldAt = 1u << 20;
+    ReadGate gate([heldAt](DigestSet, std::uint64_t offset) { return offset == heldAt; });
+    gate.close();
+    int cancels = 0;
+    bool readEarly = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        ProgressWindow* progress = visibleProgressWindow();
+        if (!progress || gate.held() == 0 || cancels == 2)
+            return;
+        ++cancels;
+        QTest::mouseClick(progress->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+        if (cancels < 2)
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // the handler goes on, if it would
+        readEarly = !resultText().isEmpty() || !boxes.boxes.empty() || handlers.isIdle();
+        gate.open();
+    });
+    poll.start(10);
+    drop(kListFrame, {sums});
+    EXPECT_EQ(cancels, 2);
+    EXPECT_FALSE(readEarly) << "the outcome was read while its worker was still at work";
+    EXPECT_EQ(resultText(), shown("清单没有签名：无法确认清单本身是否真实\r\n共 0 个文件：成功 0 个，失败 0 个，无法读取 0 个\r\n"
+                                  "已取消：其余文件没有校验\r\n"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("校验已取消! 已校验的文件见结果框。"));
+}
+
+} // namespace

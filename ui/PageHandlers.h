@@ -1,17 +1,20 @@
 #pragma once
-#include "DigestSlot.h"
-#include "Handler.h"
-#include "HandlerQueue.h"
+#include "ComparisonPage.h"
+#include "KnownValuePage.h"
+#include "ListPage.h"
+#include "PageContext.h"
+#include "SingleFilePage.h"
 #include "WindowEvents.h"
 
 namespace jiaoyan::ui {
 
 class MainWindow;
 
-// The three pages' handlers: single-file information, two-file comparison and
-// the known-value check. The lists are the application's; the handlers fill,
-// compare and empty them. Handlers run one after another in the order their
-// events came; one that waits for a file lets the window go on meanwhile.
+// The window's events, each handed to its page: single-file information, two-file
+// comparison, the known-value check and the checksum lists. The digest lists are
+// the application's; the pages fill, compare and empty them. Handlers run one after
+// another in the order their events came; one that waits for a file lets the window
+// go on meanwhile.
 class PageHandlers : public WindowEvents {
     Q_OBJECT
 public:
@@ -19,10 +22,10 @@ public:
                  QObject* parent = nullptr);
 
     // True when no handler runs or waits to run.
-    bool isIdle() const { return m_queue.isIdle(); }
-    HandlerQueue& queue() { return m_queue; }
+    bool isIdle() const { return m_context.queue().isIdle(); }
+    HandlerQueue& queue() { return m_context.queue(); }
     // Whether the comparison page's file 1 holds a file's digests.
-    bool holdsFile1() const { return !m_file1.list().empty(); }
+    bool holdsFile1() const { return m_comparison.holdsFile1(); }
 
 public slots:
     void clearOnOuterTabClick() override;
@@ -45,40 +48,14 @@ public slots:
 public:
     enum class Slot { File1, File2, Check };
     // The background MD2 of a slot, for tests; null when none is pending.
-    std::shared_ptr<DigestTask> pendingMd2(Slot slot) const;
+    std::shared_ptr<DigestTask> pendingMd2(Slot slot);
 
 private:
-    Handler singleFile(std::vector<std::string> paths);
-    Handler comparisonFile(DigestSlot& slot, std::vector<std::string> paths, const char* heading);
-    Handler comparison();
-    Handler checkFile(std::vector<std::string> paths);
-    Handler knownValue();
-    Handler listCheck(std::vector<std::string> lists);
-
-    // The report of a finished task; nothing when the wait or the task was cancelled.
-    static std::optional<FileReport> reportAfter(const std::shared_ptr<DigestTask>& task, bool waited);
-    // The report task of the paths dropped where one file is taken (none for several
-    // paths), and its report: that of the file, or of the several paths together.
-    static std::shared_ptr<DigestTask> reportTask(const std::vector<std::string>& paths);
-    static std::optional<FileReport> reportAfter(const std::shared_ptr<DigestTask>& task, bool waited,
-                                                 const std::vector<std::string>& paths);
-    // The MD2s still being made for these slots (no initializer lists: GCC 12 cannot
-    // keep one in a coroutine).
-    static std::vector<std::shared_ptr<DigestTask>> pendingMd2Of(DigestSlot* a, DigestSlot* b = nullptr);
-
-    // The result box's text, through which every handler changes it; remembers
-    // whether the box still shows the known-value page's report.
-    void showResult(const QByteArray& text);
-    void appendResult(const QByteArray& text);
-    std::string checkFileName() const;
-
-    MainWindow& m_window;
-    QByteArray m_checkReport; // the text the box shows for the known-value page's file, when it does
-    std::vector<std::string> m_lists; // the checksum lists last dropped
-    DigestSlot m_file1;
-    DigestSlot m_file2;
-    DigestSlot m_check;
-    HandlerQueue m_queue;
+    PageContext m_context;
+    SingleFilePage m_singleFile;
+    ComparisonPage m_comparison;
+    KnownValuePage m_knownValue;
+    ListPage m_list;
 };
 
 } // namespace jiaoyan::ui

@@ -1,0 +1,69 @@
+#include "KnownValuePage.h"
+
+#include "MainWindow.h"
+#include "MessageSink.h"
+#include "PastedValue.h"
+#include "ProgressWindow.h"
+#include "UriList.h"
+#include "Verdicts.h"
+
+namespace jiaoyan::ui {
+
+Handler KnownValuePage::file(std::vector<std::string> paths) {
+    const auto task = reportTask(paths);
+    const bool waited = co_await TaskWait(task, &m_context.window());
+    const auto report = reportAfter(task, waited, paths);
+    if (!report)
+        co_return;
+    m_context.showOwnResult(QByteArray::fromStdString(report->text));
+    m_check.take(*report, droppedText(paths));
+}
+
+void KnownValuePage::take(std::vector<std::string> paths) { m_context.post(file(std::move(paths))); }
+
+Handler KnownValuePage::knownValue() {
+    const DigestList& list = m_check.list();
+    if (list.empty() || list.size() > kDigestCount) {
+        co_await InformationBox(kDropFirst);
+        co_return;
+    }
+    MainWindow& window = m_context.window();
+    const int index = window.selectedAlgorithm();
+    if (index < 0 || index >= static_cast<int>(kDigestCount))
+        co_return;
+    const auto selected = static_cast<DigestKind>(index);
+    if (selected == DigestKind::Md2) {
+        if (!co_await TaskWait(pendingMd2Of(&m_check), &window))
+            co_return;
+        m_check.collectMd2();
+    }
+    const KnownValueCheck check =
+        checkPastedValue(m_check.list(), selected, window.knownValueText().toStdString(), fileName());
+    // One note under the report, in place of an earlier one, while the box shows it.
+    const QByteArray& report = m_context.ownResult();
+    if (!report.isEmpty())
+        window.setResultText(check.note.empty() ? report : report + QByteArray::fromStdString(check.note) + "\r\n");
+    co_await InformationBox(checkText(check.verdict));
+}
+
+void KnownValuePage::verify() { m_context.post(knownValue()); }
+
+void KnownValuePage::reset() {
+    m_context.post(immediately([this] {
+        m_check.clear();
+        m_context.showResult({});
+    }));
+}
+
+void KnownValuePage::followValue() {
+    MainWindow& window = m_context.window();
+    const int index = window.selectedAlgorithm();
+    const auto selected = index >= 0 && index < static_cast<int>(kDigestCount) ? static_cast<DigestKind>(index)
+                                                                                : DigestKind::Md5;
+    if (auto kind = suggestedAlgorithm(window.knownValueText().toStdString(), selected, fileName()))
+        window.selectAlgorithm(static_cast<int>(indexOf(*kind)));
+}
+
+std::string KnownValuePage::fileName() const { return fileNameOf(m_check.path()); }
+
+} // namespace jiaoyan::ui

@@ -1,0 +1,94 @@
+#include "ListPage.h"
+
+#include "CheckedLists.h"
+#include "DigestTask.h"
+#include "MessageSink.h"
+#include "MainWindow.h"
+#include "ProgressWindow.h"
+#include "SignatureLines.h"
+
+#include <algorithm>
+
+namespace jiaoyan::ui {
+namespace {
+
+constexpr std::size_t kMostListLines = 10000;
+
+std::string listReport(const ListsOutcome& outcome) {
+    std::string text;
+    std::size_t unlisted = 0;
+    for (const CheckedList& list : outcome.lists) {
+        if (outcome.lists.size() > 1)
+            text += "清单：" + shownName(list.path) + "\r\n";
+        if (!list.error.empty()) {
+            text += "无法读取清单  " + shownName(list.path) + "：" + list.error + "\r\n";
+            continue;
+        }
+        for (const std::string& line : signatureLinesChinese(list.signature))
+            text += line + "\r\n";
+        if (list.malformed)
+            text += "清单中有 " + std::to_string(list.malformed) + " 行不是校验行，已略过\r\n";
+        unlisted += list.unkept;
+        for (const CheckedList::Entry& e : list.entries) {
+            const char* word = e.status == EntryResult::Status::Ok       ? "成功"
+                               : e.status == EntryResult::Status::Failed ? "失败"
+                                                                         : "无法读取";
+            text += std::string(word) + "  " + shownName(e.name) + "\r\n";
+        }
+    }
+    if (unlisted)
+        text += "…… 另有 " + std::to_string(unlisted) + " 个文件未列出\r\n";
+    text += "共 " + std::to_string(outcome.ok + outcome.failed + outcome.unreadable) + " 个文件：成功 " +
+            std::to_string(outcome.ok) + " 个，失败 " + std::to_string(outcome.failed) + " 个，无法读取 " +
+            std::to_string(outcome.unreadable) + " 个\r\n";
+    if (outcome.cancelled)
+        text += "已取消：其余文件没有校验\r\n";
+    return text;
+}
+
+const char* listVerdict(const ListsOutcome& outcome) {
+    if (outcome.cancelled)
+        return "校验已取消! 已校验的文件见结果框。";
+    if (std::any_of(outcome.lists.begin(), outcome.lists.end(), [](const CheckedList& l) {
+            return l.signature.form == ListSignature::Form::Malformed;
+        }))
+        return "清单不是格式完好的签名清单! 清单可能被篡改过!";
+    if (std::any_of(outcome.lists.begin(), outcome.lists.end(),
+                    [](const CheckedList& l) { return l.signature.fails(); }))
+        return "清单的签名无效或签名密钥已吊销! 清单可能被篡改过!";
+    if (outcome.ok + outcome.failed + outcome.unreadable == 0)
+        return "清单中没有可以校验的文件!";
+    const bool listsRead = std::all_of(outcome.lists.begin(), outcome.lists.end(),
+                                       [](const CheckedList& l) { return l.error.empty(); });
+    return outcome.failed == 0 && outcome.unreadable == 0 && listsRead ? "清单中的文件全部校验成功!"
+                                                                       : "清单中有文件校验失败或无法读取! 谨防假冒文件!";
+}
+
+} // namespace
+
+Handler ListPage::check(std::vector<std::string> lists) {
+    auto task = DigestTask::startListCheck(lists, kMostListLines);
+    // A cancel stops the work; what was checked so far still comes, once its worker
+    // has finished, however often the wait for it is cancelled too.
+    while (!co_await TaskWait(task, &m_context.window()))
+        task->cancel();
+    const ListsOutcome outcome = task->listsOutcome();
+    m_context.showResult(QByteArray::fromStdString(listReport(outcome)));
+    co_await InformationBox(listVerdict(outcome));
+}
+
+void ListPage::take(std::vector<std::string> paths) {
+    m_lists = std::move(paths);
+    m_context.post(check(m_lists));
+}
+
+void ListPage::verify() { m_context.post(m_lists.empty() ? dropFirst() : check(m_lists)); }
+
+void ListPage::reset() {
+    m_context.post(immediately([this] {
+        m_lists.clear();
+        m_context.showResult({});
+    }));
+}
+
+} // namespace jiaoyan::ui
