@@ -57,6 +57,23 @@ TEST_F(SingleFilePage, SeveralFilesAndFolders) {
     EXPECT_FALSE(resultText().contains("secret"));
 }
 
+// The reports of a folder of many files go into the box a slice at a time; the
+// handler ends once all of them are in, so what comes next finds the whole text.
+TEST_F(SingleFilePage, ManyReportsAreWholeWhenTheHandlerEnds) {
+    ResultBox::setSliceBytes(1024);
+    ::mkdir((dir / "many").c_str(), 0755);
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string f = dir.write("many/f" + std::to_string(100 + i), std::to_string(i));
+        expected += (expected.empty() ? "" : "==============================\r\n") + reportOf(f);
+    }
+    drop(kSingleFrame, {dir / "many"});
+    ResultBox::setSliceBytes(256 * 1024);
+    EXPECT_EQ(resultText(), shown(expected));
+    clickOuterTab(0);
+    EXPECT_EQ(resultText(), "");
+}
+
 class ComparisonPage : public PageFixture {
 protected:
     void verify() { click(kCompareVerifyButton); }

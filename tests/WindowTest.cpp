@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -158,6 +159,105 @@ TEST(MainWindow, ResultBoxIsReadOnlyButCopies) {
     EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     window.setResultText({});
     EXPECT_EQ(box->toPlainText(), "");
+}
+
+// A text much longer than a slice: report-like lines, Chinese and a line longer than
+// a slice, so that a slice cut anywhere but after a CRLF would split a character or a
+// line break.
+QByteArray longText(int lines) {
+    QByteArray text;
+    for (int i = 0; i < lines; ++i)
+        text += "文件名：第" + QByteArray::number(i) + "个\r\n32位MD5：" + QByteArray(32, 'a' + i % 6) + "\r\n\r\n";
+    text += QByteArray(3000, 'x') + "\r\n末行";
+    return text;
+}
+
+// Copies the whole box as a user does (Ctrl+A, Ctrl+C) and returns the clipboard's text.
+QString copiedWhole(ResultBox* box) {
+    QGuiApplication::clipboard()->setText("placeholder");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
+}
+
+class SliceSize {
+public:
+    explicit SliceSize(qsizetype bytes) { ResultBox::setSliceBytes(bytes); }
+    ~SliceSize() { ResultBox::setSliceBytes(256 * 1024); }
+};
+
+// A long text goes in a slice at a time: the call returns with its beginning shown and
+// the event loop fills in the rest. The box holds far fewer blocks than lines, and
+// gives out (plain text, copy) exactly one line feed per line all the same.
+TEST(ResultBox, LongTextGoesInSliceBySlice) {
+    SliceSize slices(1024);
+    struct Case {
+        const char* what;
+        QByteArray text;
+        bool sliced;
+    };
+    const Case cases[] = {
+        {"report-like lines", longText(400), true},
+        {"a lone LF kept, no CRLF at the end", longText(100) + "a\nb\r\n\r\nd", true},
+        {"shorter than a slice: at once", "文件名：a\r\n第二行\r\n", false},
+        {"one line longer than a slice", QByteArray(5000, 'y') + "\r\n", false},
+        {"empty", "", false},
+    };
+    MainWindow window;
+    window.show();
+    ResultBox* box = window.resultBox();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString expected = ResultBox::forDisplay(QString::fromUtf8(c.text));
+        QSignalSpy filled(box, &ResultBox::filled);
+        window.setResultText(c.text);
+        EXPECT_EQ(box->isFilling(), c.sliced);
+        EXPECT_EQ(box->textCursor().position(), 0);
+        EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+        if (c.sliced) {
+            EXPECT_TRUE(filled.isEmpty());
+            EXPECT_LT(box->toPlainText().size(), expected.size());
+            EXPECT_TRUE(expected.startsWith(box->toPlainText()));
+            EXPECT_TRUE(filled.wait(60000));
+        }
+        EXPECT_EQ(filled.count(), 1);
+        EXPECT_FALSE(box->isFilling());
+        EXPECT_EQ(box->toPlainText(), expected);
+        if (!expected.isEmpty()) { // copying nothing leaves the clipboard as it was
+            EXPECT_EQ(copiedWhole(box), expected);
+        }
+        EXPECT_LE(box->document()->blockCount(), c.text.count("\r\n") / 64 + 4) << "a block per line costs memory";
+        EXPECT_EQ(box->textCursor().position(), box->document()->characterCount() - 1) << "Ctrl+A took all";
+    }
+}
+
+// What changes the box while a text still goes in keeps the order of the changes: an
+// appended text comes after the whole of it, a new text replaces it and nothing of the
+// old one comes later.
+TEST(ResultBox, ChangesWhileFilling) {
+    SliceSize slices(1024);
+    MainWindow window;
+    window.show();
+    ResultBox* box = window.resultBox();
+    const QByteArray first = longText(200), second = longText(300).replace("文件名", "第二个");
+
+    QSignalSpy filled(box, &ResultBox::filled);
+    window.setResultText(first);
+    window.appendResultText("more\r\n");
+    EXPECT_FALSE(box->isFilling());
+    EXPECT_EQ(filled.count(), 1);
+    EXPECT_EQ(box->toPlainText(), ResultBox::forDisplay(QString::fromUtf8(first + "more\r\n")));
+
+    for (const QByteArray& next : {second, QByteArray()}) {
+        window.setResultText(first);
+        window.setResultText(next);
+        if (box->isFilling()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !box->isFilling(); }, 60000));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->toPlainText(), ResultBox::forDisplay(QString::fromUtf8(next)));
+    }
 }
 
 TEST(MainWindow, EscapeClosesFromAnyFocus) {

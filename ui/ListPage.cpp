@@ -5,6 +5,7 @@
 #include "MessageSink.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
+#include "ResultBox.h"
 #include "SignatureLines.h"
 
 #include <algorithm>
@@ -74,6 +75,7 @@ Handler ListPage::check(std::vector<std::string> lists) {
         task->cancel();
     const ListsOutcome outcome = task->listsOutcome();
     m_context.showResult(QByteArray::fromStdString(listReport(outcome)));
+    co_await BoxFilled(m_context.window().resultBox());
     co_await InformationBox(listVerdict(outcome));
 }
 

@@ -148,9 +148,10 @@ AlgorithmList* MainWindow::algorithmList() const {
     return static_cast<AlgorithmList*>(control(kAlgorithmList));
 }
 
-void MainWindow::setResultText(const QByteArray& text) { resultBox()->setWholeText(QString::fromUtf8(text)); }
+void MainWindow::setResultText(const QByteArray& text) { resultBox()->setWholeText(text); }
+void MainWindow::setResultPieces(QByteArrayList pieces) { resultBox()->setWholeTextPieces(std::move(pieces)); }
 void MainWindow::appendResultText(const QByteArray& text) {
-    resultBox()->appendAtEnd(QString::fromUtf8(text));
+    resultBox()->appendAtEnd(text);
 }
 QByteArray MainWindow::knownValueText() const {
     return static_cast<QLineEdit*>(control(kKnownValueInput))->text().toUtf8();

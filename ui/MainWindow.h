@@ -37,6 +37,8 @@ public:
 
     // Operations for the page handlers.
     void setResultText(const QByteArray& text);
+    // A text in pieces that end between lines (the box lets go of each once it is in).
+    void setResultPieces(QByteArrayList pieces);
     void appendResultText(const QByteArray& text);
     QByteArray knownValueText() const;
     int selectedAlgorithm() const;

@@ -10,8 +10,8 @@
 
 namespace jiaoyan::ui {
 
-void PageContext::showResult(const QByteArray& text) {
-    m_window.setResultText(text);
+void PageContext::showResultPieces(QByteArrayList pieces) {
+    m_window.setResultPieces(std::move(pieces));
     m_ownResult.clear();
 }
 

@@ -29,7 +29,9 @@ public:
     const HandlerQueue& queue() const { return m_queue; }
     void post(Handler handler) { m_queue.post(std::move(handler)); }
 
-    void showResult(const QByteArray& text);
+    void showResult(const QByteArray& text) { showResultPieces({text}); }
+    // A text in pieces that end between lines (the box lets go of each once it is in).
+    void showResultPieces(QByteArrayList pieces);
     void appendResult(const QByteArray& text);
     // Shows a page's own text and remembers it while the box still shows it.
     void showOwnResult(const QByteArray& text);

@@ -1,8 +1,21 @@
 #include "ResultBox.h"
 
 #include <QScrollBar>
+#include <QTextCursor>
 
 namespace jiaoyan::ui {
+namespace {
+
+// Lines held in one paragraph: laying one out stays cheap, and the document keeps
+// one block for this many lines.
+constexpr int kLinesPerBlock = 64;
+
+qsizetype& sliceBytes() {
+    static qsizetype bytes = 256 * 1024;
+    return bytes;
+}
+
+} // namespace
 
 ResultBox::ResultBox(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
@@ -23,7 +36,12 @@ ResultBox::ResultBox(QWidget* parent) : QPlainTextEdit(parent) {
     }
     setPalette(p);
     showSelection(false);
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &ResultBox::insertNextSlice);
 }
+
+void ResultBox::setSliceBytes(qsizetype bytes) { sliceBytes() = bytes; }
 
 QString ResultBox::forDisplay(const QString& text) {
     QString shown = text;
@@ -31,18 +49,90 @@ QString ResultBox::forDisplay(const QString& text) {
     return shown;
 }
 
-void ResultBox::setWholeText(const QString& text) {
-    setPlainText(forDisplay(text));
+// CRLF becomes a line separator, or a paragraph break once the paragraph holds
+// enough lines; any other character stays as it was (a lone CR or LF still breaks
+// the paragraph, as it always did).
+QString ResultBox::documentForm(QByteArrayView text) {
+    const QString decoded = QString::fromUtf8(text);
+    QString out;
+    out.reserve(decoded.size());
+    const QChar* p = decoded.constData();
+    const qsizetype n = decoded.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool crlf = p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n';
+        if (!crlf) {
+            if (p[i] == u'\r' || p[i] == u'\n' || p[i] == QChar::ParagraphSeparator)
+                m_linesInBlock = 0;
+            out += p[i];
+            continue;
+        }
+        ++i;
+        if (++m_linesInBlock >= kLinesPerBlock) {
+            out += QChar::ParagraphSeparator;
+            m_linesInBlock = 0;
+        } else {
+            out += QChar::LineSeparator;
+        }
+    }
+    return out;
+}
+
+void ResultBox::setWholeTextPieces(QByteArrayList pieces) {
+    m_slices.stop();
+    m_pending.assign(std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    pieces.clear();
+    m_pendingAt = 0;
+    m_linesInBlock = 0;
+    setPlainText(QString());
+    insertNextSlice();
     moveCursor(QTextCursor::Start);
     verticalScrollBar()->setValue(0);
 }
 
-void ResultBox::appendAtEnd(const QString& text) {
+void ResultBox::appendAtEnd(const QByteArray& text) {
+    while (isFilling()) // the rest of the earlier text first
+        insertNextSlice();
     moveCursor(QTextCursor::End);
     QTextCursor cursor = textCursor();
-    cursor.insertText(forDisplay(text));
+    cursor.insertText(documentForm(text));
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+// A slice ends after a CRLF, or with its piece, so that no line and no character is split.
+void ResultBox::insertNextSlice() {
+    while (!m_pending.empty()) {
+        const QByteArrayView rest = QByteArrayView(m_pending.front()).sliced(m_pendingAt);
+        qsizetype end = rest.size();
+        if (rest.size() > sliceBytes()) {
+            const qsizetype crlf = rest.indexOf(QByteArrayView("\r\n"), sliceBytes() - 1);
+            if (crlf >= 0)
+                end = crlf + 2;
+        }
+        insertAtEnd(rest.first(end));
+        m_pendingAt += end;
+        if (m_pendingAt < m_pending.front().size())
+            break;
+        m_pending.pop_front();
+        m_pendingAt = 0;
+        if (end > 0)
+            break;
+    }
+    if (isFilling())
+        m_slices.start();
+    else
+        finishFill();
+}
+
+void ResultBox::insertAtEnd(QByteArrayView text) {
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(documentForm(text));
+}
+
+void ResultBox::finishFill() {
+    m_slices.stop();
+    emit filled();
 }
 
 void ResultBox::focusInEvent(QFocusEvent* e) {
@@ -66,6 +156,17 @@ void ResultBox::showSelection(bool shown) {
                    shown ? system.color(QPalette::Active, QPalette::HighlightedText) : Qt::black);
     }
     setPalette(p);
+}
+
+BoxFilled::~BoxFilled() { QObject::disconnect(m_filled); }
+
+// Wakes the handler once: a later wake could reach it while it waits on something else.
+void BoxFilled::await_suspend(Handler::Handle handle) {
+    const Suspended suspended = Suspended::of(handle);
+    m_filled = QObject::connect(m_box.data(), &ResultBox::filled, m_box.data(), [this, suspended] {
+        QObject::disconnect(m_filled);
+        suspended.wake();
+    });
 }
 
 } // namespace jiaoyan::ui

@@ -5,6 +5,9 @@
 #include "FolderFiles.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
+#include "ResultBox.h"
+
+#include <algorithm>
 
 namespace jiaoyan::ui {
 namespace {
@@ -21,13 +24,32 @@ std::string gapsOf(const FolderFiles& folder, std::size_t reported) {
     return text;
 }
 
+// The page's text is made on the task's thread as the reports come, in pieces that
+// end between two reports, each taken at its full size at once: the box hands a
+// piece back to the system once it has taken it in, so that the reports of a folder
+// of many files are held once, and no longer than they have to be.
+constexpr qsizetype kPieceBytes = 32 << 20;
+
+void addReport(QByteArrayList& text, const std::string& report) {
+    const bool first = text.isEmpty();
+    const qsizetype more = (first ? 0 : qstrlen(kReportSeparator)) + static_cast<qsizetype>(report.size());
+    if (first || text.back().size() + more > kPieceBytes) {
+        text.append(QByteArray());
+        text.back().reserve(std::max(more, kPieceBytes));
+    }
+    if (!first)
+        text.back() += kReportSeparator;
+    text.back() += QByteArrayView(report);
+}
+
 // On a task's thread: the reports of the files under a folder, each opened beneath
 // it without following links, and the parts that could not be read; none when cancelled.
-std::vector<std::string> folderReports(const FolderFiles& folder, DigestTask& self) {
+QByteArrayList folderReports(const FolderFiles& folder, DigestTask& self) {
     std::uint64_t total = 0, before = 0;
     for (const FolderFiles::File& f : folder.files())
         total += static_cast<std::uint64_t>(f.size);
-    std::vector<std::string> reports;
+    QByteArrayList reports;
+    std::size_t reported = 0;
     const std::size_t count = folder.files().size();
     for (std::size_t i = 0; i < count; ++i) {
         const FolderFiles::File& f = folder.files()[i];
@@ -42,16 +64,17 @@ std::vector<std::string> folderReports(const FolderFiles& folder, DigestTask& se
         const FileReport report = DigestTask::reportOf(f.path, self.jobFor(DigestSet::report(), at, total), &source);
         if (report.status == DigestOutcome::Status::Cancelled)
             return {};
-        reports.push_back(report.text);
+        addReport(reports, report.text);
+        ++reported;
     }
     if (!folder.unreadable().empty())
-        reports.push_back(gapsOf(folder, reports.size()));
+        addReport(reports, gapsOf(folder, reported));
     return reports;
 }
 
 // On a task's thread: the reports of the files dropped, or of those under a dropped
 // folder, in order; none when cancelled.
-std::vector<std::string> reportsOf(const std::vector<std::string>& paths, DigestTask& self) {
+QByteArrayList reportsOf(const std::vector<std::string>& paths, DigestTask& self) {
     if (paths.size() == 1) {
         const FolderFiles folder(paths.front());
         if (folder.isFolder() && (!folder.files().empty() || !folder.unreadable().empty()))
@@ -61,7 +84,7 @@ std::vector<std::string> reportsOf(const std::vector<std::string>& paths, Digest
     std::uint64_t total = 0, before = 0;
     for (const std::string& f : paths)
         total += regularFileBytes(f);
-    std::vector<std::string> reports;
+    QByteArrayList reports;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (paths.size() > 1)
             self.setDetail("第 " + std::to_string(i + 1) + " / " + std::to_string(paths.size()) + " 个文件：" +
@@ -70,7 +93,7 @@ std::vector<std::string> reportsOf(const std::vector<std::string>& paths, Digest
         if (report.status == DigestOutcome::Status::Cancelled)
             return {};
         before += regularFileBytes(paths[i]);
-        reports.push_back(report.text);
+        addReport(reports, report.text);
     }
     return reports;
 }
@@ -86,19 +109,17 @@ void SingleFilePage::clearOnOuterTabClick() {
 // No MD2 is made here. Several files, or the files of a folder, are reported one
 // after another under one progress window.
 Handler SingleFilePage::reports(std::vector<std::string> paths) {
-    auto reports = std::make_shared<std::vector<std::string>>();
+    auto text = std::make_shared<QByteArrayList>();
     auto task = DigestTask::startWork(shownName(fileNameOf(paths.front())),
-                                      [paths, reports](DigestTask& self) { *reports = reportsOf(paths, self); });
+                                      [paths, text](DigestTask& self) { *text = reportsOf(paths, self); });
     if (!co_await TaskWait(task, &m_context.window())) {
         task->cancel();
         co_return;
     }
-    if (task->isCancelled() || reports->empty())
+    if (task->isCancelled() || text->isEmpty())
         co_return;
-    std::string text;
-    for (const std::string& report : *reports)
-        text += (text.empty() ? "" : kReportSeparator) + report;
-    m_context.showResult(QByteArray::fromStdString(text));
+    m_context.showResultPieces(std::exchange(*text, {}));
+    co_await BoxFilled(m_context.window().resultBox());
 }
 
 } // namespace jiaoyan::ui
