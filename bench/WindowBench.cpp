@@ -1,6 +1,6 @@
-// The real window (offscreen platform) under a stopwatch, while a 5 ms timer records
-// how late the event loop runs it:
-//   window_bench FILE                   drop-to-report on the single-file page
+// The real window (offscreen platform, or the one QT_QPA_PLATFORM names) under a
+// stopwatch, while a 5 ms timer records how late the event loop runs it:
+//   window_bench FILE                   drop-to-report on the single-file page (a file or a folder)
 //   window_bench --compare FILE1 FILE2  both files dropped on the comparison page,
 //                                       then click-to-verdict of its verify button
 #include "Application.h"
@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -58,7 +59,8 @@ void untilIdle(ui::PageHandlers& handlers) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool compare = argc == 4 && std::strcmp(argv[1], "--compare") == 0;
     if (argc != 2 && !compare) {
@@ -102,9 +104,10 @@ int main(int argc, char** argv) {
     untilIdle(handlers);
     const double seconds = static_cast<double>(clock.nsecsElapsed() - start) / 1e9;
     ticker.stop();
+    gapsMs.push_back(static_cast<double>(clock.nsecsElapsed() - last) / 1e6); // the wait since the last tick
 
     const bool answered = compare ? !verdicts.last.isEmpty()
-                                  : window.resultBox()->toPlainText().contains(QStringLiteral("CRC32："));
+                                  : !window.resultBox()->document()->find(QStringLiteral("CRC32：")).isNull();
     std::sort(gapsMs.begin(), gapsMs.end());
     const double worst = gapsMs.empty() ? 0 : gapsMs.back();
     const double p99 = gapsMs.empty() ? 0 : gapsMs[gapsMs.size() * 99 / 100];
