@@ -254,7 +254,7 @@ int writeList(const std::vector<std::string>& args) {
         }
         if (!outcome.ok()) {
             bool missing = false;
-            complain(quotedName(file) + ": " + unreadableReason(file, missing));
+            complain(quotedName(file) + ": " + unreadableReason(file, missing, outcome));
             code = 1;
             continue;
         }

@@ -150,7 +150,7 @@ private:
     bool m_stopped = false;
 };
 
-enum class ReadEnd { Done, Failed, Cancelled };
+enum class ReadEnd { Done, Failed, PastItsSize, Cancelled };
 
 // Reads the file chunk by chunk, handing each to `consume`; stops early once the
 // file has grown past its size, since that read has failed already.
@@ -176,7 +176,7 @@ ReadEnd readChunks(FileSource& source, const DigestJob& job, std::uint64_t& byte
         if (job.progress)
             job.progress(std::min(bytesRead, total), total);
         if (bytesRead > total)
-            return ReadEnd::Failed;
+            return ReadEnd::PastItsSize;
     }
 }
 
@@ -298,8 +298,15 @@ DigestOutcome digestSource(FileSource& source, const DigestJob& job, const Engin
         outcome.status = DigestOutcome::Status::Cancelled;
         return outcome;
     }
-    if (!source.isOpen() || (job.expected && !(*job.expected == source.identity())))
+    if (!source.isOpen()) {
+        outcome.failure = DigestOutcome::Failure::Open;
+        outcome.openError = source.openError();
         return outcome;
+    }
+    if (job.expected && !(*job.expected == source.identity())) {
+        outcome.failure = DigestOutcome::Failure::Changed;
+        return outcome;
+    }
     outcome.identity = source.identity();
 
     unsigned workers = tuning.oneThread ? 1 : tuning.workers ? tuning.workers : coreCount();
@@ -316,8 +323,15 @@ DigestOutcome digestSource(FileSource& source, const DigestJob& job, const Engin
         outcome.status = DigestOutcome::Status::Cancelled;
         return outcome;
     }
-    if (end == ReadEnd::Failed || !source.unchangedAfter(bytesRead))
+    if (end == ReadEnd::Failed) {
+        outcome.failure = DigestOutcome::Failure::Read;
         return outcome;
+    }
+    if (end == ReadEnd::PastItsSize || !source.unchangedAfter(bytesRead)) {
+        outcome.failure = source.sameVersionNow() ? DigestOutcome::Failure::NotAsItsSize
+                                                  : DigestOutcome::Failure::Changed;
+        return outcome;
+    }
     outcome.status = DigestOutcome::Status::Ok;
     for (const Group& g : groups)
         for (const auto& a : g)

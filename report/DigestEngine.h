@@ -27,6 +27,12 @@ struct DigestJob {
 struct DigestOutcome {
     enum class Status { Ok, Unreadable, Cancelled };
     Status status = Status::Unreadable;
+    // Of an unreadable file, what the reading found: its open failed (openError, the
+    // errno, 0 when it was no regular file then), a read failed, it changed while read,
+    // or it gave other than the bytes its size says (the kernel's own files do).
+    enum class Failure { None, Open, Read, Changed, NotAsItsSize };
+    Failure failure = Failure::None;
+    int openError = 0;
     std::array<std::string, kDigestCount> texts; // the requested kinds; others empty
     FileIdentity identity;                       // the version that was read
 

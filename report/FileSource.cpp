@@ -8,8 +8,13 @@ namespace jiaoyan {
 
 FileSource::FileSource(const std::string& path) {
     struct stat before {};
-    if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &before) != 0 ||
-        !S_ISREG(before.st_mode))
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return;
+    if (::stat(path.c_str(), &before) != 0) {
+        m_openError = errno;
+        return;
+    }
+    if (!S_ISREG(before.st_mode))
         return;
     // O_NONBLOCK: should a FIFO be swapped in after the check, opening it cannot hang.
     adopt(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), before);
@@ -37,6 +42,7 @@ FileSource::FileSource(int folderFd, const std::string& relative) {
 // Keeps `fd` when it is the regular file that was looked at; the identity is the opened one's.
 void FileSource::adopt(int fd, const struct stat& before) {
     if (fd < 0) {
+        m_openError = errno;
         m_foundLink = m_foundLink || errno == ELOOP;
         return;
     }
@@ -89,9 +95,12 @@ std::ptrdiff_t FileSource::read(std::uint8_t* buffer, std::size_t capacity) {
 }
 
 bool FileSource::unchangedAfter(std::uint64_t bytesRead) const {
+    return sameVersionNow() && bytesRead == static_cast<std::uint64_t>(m_identity.size);
+}
+
+bool FileSource::sameVersionNow() const {
     struct stat now {};
-    return m_fd >= 0 && ::fstat(m_fd, &now) == 0 && FileIdentity::of(now) == m_identity &&
-           bytesRead == static_cast<std::uint64_t>(m_identity.size);
+    return m_fd >= 0 && ::fstat(m_fd, &now) == 0 && FileIdentity::of(now) == m_identity;
 }
 
 } // namespace jiaoyan

@@ -21,6 +21,8 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     bool isOpen() const { return m_fd >= 0; }
+    // Why it is not open: the open's errno; 0 when no regular file was there to open.
+    int openError() const { return m_openError; }
     // Not open because a link stood where the file was listed (folder constructor only).
     bool foundLink() const { return m_foundLink; }
     // The size of what was found beneath a folder, read or not; -1 when nothing was
@@ -34,11 +36,14 @@ public:
     // True when the file still is the version that was opened: same size and
     // modification time as at the start, and exactly that many bytes were read.
     bool unchangedAfter(std::uint64_t bytesRead) const;
+    // True when the open file's size and modification time are still as at the start.
+    bool sameVersionNow() const;
 
 private:
     void adopt(int fd, const struct stat& before);
 
     int m_fd = -1;
+    int m_openError = 0;
     bool m_foundLink = false;
     std::int64_t m_foundSize = -1;
     FileIdentity m_identity;

@@ -45,7 +45,7 @@ std::string NameLookup::otherPathOf(const std::string& name) const {
     return listFolder + "/" + name;
 }
 
-std::string unreadableReason(const std::string& path, bool& missing) {
+std::string unreadableReason(const std::string& path, bool& missing, const DigestOutcome& outcome) {
     struct stat st {};
     missing = false;
     if (::stat(path.c_str(), &st) != 0) {
@@ -58,6 +58,21 @@ std::string unreadableReason(const std::string& path, bool& missing) {
         return "Not a regular file";
     if (::access(path.c_str(), R_OK) != 0)
         return std::strerror(errno);
+    using Failure = DigestOutcome::Failure;
+    const char* const notAsRegular = "Cannot be read as a regular file";
+    switch (outcome.failure) {
+    case Failure::Open:
+        // A lease held on the file refuses an open that does not wait.
+        if (outcome.openError == EWOULDBLOCK || outcome.openError == EAGAIN)
+            return notAsRegular;
+        if (outcome.openError != 0)
+            return std::strerror(outcome.openError);
+        break;
+    case Failure::Read: return std::strerror(EIO);
+    case Failure::NotAsItsSize: return notAsRegular;
+    case Failure::Changed:
+    case Failure::None: break;
+    }
     return "File changed as it was read";
 }
 
@@ -219,7 +234,7 @@ EntryResult ListChecker::resultOf(const Slot& slot) {
         return {EntryResult::Status::Cancelled, false, {}};
     if (!outcome.ok()) {
         EntryResult result{EntryResult::Status::Unreadable, false, {}};
-        result.reason = read.input ? std::strerror(EIO) : unreadableReason(read.path, result.missing);
+        result.reason = read.input ? std::strerror(EIO) : unreadableReason(read.path, result.missing, outcome);
         return result;
     }
     const ListEntry& entry = slot.item.entry;

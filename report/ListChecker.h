@@ -40,8 +40,9 @@ struct EntryResult {
     std::string reason;   // why it could not be read, as the system says it
 };
 
-// Why a path could not be read, in the words of strerror.
-std::string unreadableReason(const std::string& path, bool& missing);
+// Why a path could not be read, in the words of strerror, and where the reading
+// found out more (`outcome`, of that path), in its words.
+std::string unreadableReason(const std::string& path, bool& missing, const DigestOutcome& outcome);
 
 // What a run of lists passes on, in order: the start and end of each list, and
 // between them its entries to check and the lines that are none, kept in their place

@@ -390,12 +390,15 @@ TEST_F(Lists, FormatsFoldersAndBadEntries) {
     EXPECT_EQ(md2.code, 0) << md2.out;
 
     list("bad", zeros + "  fifo\n" + zeros + "  d\n" + zeros + "  /dev/zero\n" + zeros + "  ../../no/such\n" + zeros +
-                    "  /etc/hostname\n" + abc256 + "  a\n");
+                    "  /etc/hostname\n" + zeros + "  /proc/version\n" + abc256 + "  a\n");
     const Ran bad = runIn(dir.path(), "timeout 120 " + cli + " verify bad");
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.out.find("fifo: FAILED open or read"), std::string::npos) << bad.out;
     EXPECT_NE(bad.out.find("/dev/zero: FAILED open or read"), std::string::npos);
     EXPECT_NE(bad.out.find("/etc/hostname: FAILED\n"), std::string::npos);
+    EXPECT_NE(bad.out.find("TOOL: /proc/version: Cannot be read as a regular file\n/proc/version: FAILED open or read"),
+              std::string::npos)
+        << "a file that is not what its size says did not change";
     EXPECT_NE(bad.out.find("a: OK"), std::string::npos) << "the rest is still checked";
 
     // Names longer than any path, in both forms: read as no file, as coreutils reads them.

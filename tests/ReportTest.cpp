@@ -4,6 +4,8 @@
 #include "FileReport.h"
 #include "FileSource.h"
 #include "FolderFiles.h"
+#include "ListChecker.h"
+#include "ListSequence.h"
 #include "ProviderDigests.h"
 #include "TempDir.h"
 
@@ -12,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <csignal>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <thread>
 #include <sys/resource.h>
@@ -303,6 +308,86 @@ TEST(DigestEngine, FileChangedWhileReadIsUnreadable) {
             EXPECT_TRUE(out.ok());
         else
             EXPECT_EQ(out.status, DigestOutcome::Status::Unreadable);
+    }
+}
+
+// Why a file could not be read, as the tools say it: a file whose contents are not
+// what its size says (the kernel's own files), and a file whose open a lease holds
+// back, cannot be read as a regular file; only a file that did change is "changed".
+TEST(DigestEngine, ReasonsSayWhatHappened) {
+    TempDir dir;
+    const std::string plain = dir.write("plain", "abc");
+    const std::string leased = dir.write("leased", "abc");
+    const std::string changing = dir.write("changing", randomBytes(5 * 4096, 5));
+    ::mkdir((dir / "folder").c_str(), 0755);
+    const std::string asRegular = "Cannot be read as a regular file";
+    EngineTuning tuning;
+    tuning.chunkSize = 4096;
+
+    // The lease is this test's own: its holder is told of the open (SIGIO, ignored
+    // here), and an open that does not wait is refused at once while it is held.
+    std::signal(SIGIO, SIG_IGN);
+    const int holder = ::open(leased.c_str(), O_RDONLY);
+    ASSERT_EQ(::fcntl(holder, F_SETLEASE, F_WRLCK), 0) << std::strerror(errno);
+
+    struct Case {
+        std::string path;
+        std::function<void(const std::string&)> duringRead;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/proc/self/status", {}, asRegular},
+        {"/proc/version", {}, asRegular},
+        {leased, {}, asRegular},
+        {changing, [](const std::string& p) { std::ofstream(p, std::ios::app) << "more"; },
+         "File changed as it was read"},
+        {dir / "missing", {}, std::strerror(ENOENT)},
+        {dir / "folder", {}, std::strerror(EISDIR)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        DigestJob job;
+        job.beforeChunk = [&](std::uint64_t offset) {
+            if (offset == 2 * 4096 && c.duringRead)
+                c.duringRead(c.path);
+        };
+        const DigestOutcome out = digestFile(c.path, job, tuning);
+        EXPECT_EQ(out.status, DigestOutcome::Status::Unreadable);
+        bool missing = false;
+        EXPECT_EQ(unreadableReason(c.path, missing, out), c.reason);
+    }
+    ::fcntl(holder, F_SETLEASE, F_UNLCK);
+    ::close(holder);
+    EXPECT_TRUE(digestFile(leased, {}).ok()) << "once the lease is gone";
+    std::signal(SIGIO, SIG_DFL);
+}
+
+// The bytes this process has read so far, as the kernel counts them.
+std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// A list larger than lists may be is refused from its size, before any of it is read,
+// whether only regular files are taken (the window) or not (the command line).
+TEST(ListText, AListOverTheCapIsRefusedUnread) {
+    TempDir dir;
+    for (const std::uint64_t size : {kMaxListBytes + 1, std::uint64_t{8} << 30}) {
+        const std::string path = dir.write("SHA256SUMS", "");
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+        for (const bool regularOnly : {true, false}) {
+            SCOPED_TRACE(std::to_string(size) + (regularOnly ? " regular only" : ""));
+            const std::uint64_t before = bytesReadSoFar();
+            const OpenedList opened = openList(path, regularOnly, {});
+            EXPECT_LT(bytesReadSoFar() - before, 1u << 20);
+            EXPECT_FALSE(opened.lines);
+            EXPECT_EQ(opened.error, "File too large for a checksum list");
+        }
     }
 }
 
