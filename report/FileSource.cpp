@@ -21,10 +21,12 @@ FileSource::FileSource(const std::string& path) {
 }
 
 FileSource::FileSource(int folderFd, const std::string& relative) {
-    std::string leaf;
-    const int parent = openParentBeneath(folderFd, relative, leaf);
+    // A file right in the folder is opened from the folder's own descriptor.
+    const bool inFolder = relative.find('/') == std::string::npos;
+    std::string leaf = relative;
+    const int parent = inFolder ? folderFd : openParentBeneath(folderFd, relative, leaf);
     if (parent < 0) {
-        m_foundLink = errno == ELOOP || errno == ENOTDIR;
+        m_foundLink = !inFolder && (errno == ELOOP || errno == ENOTDIR);
         return;
     }
     struct stat before {};
@@ -36,7 +38,8 @@ FileSource::FileSource(int folderFd, const std::string& relative) {
             adopt(::openat(parent, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC),
                   before);
     }
-    ::close(parent);
+    if (!inFolder)
+        ::close(parent);
 }
 
 // Keeps `fd` when it is the regular file that was looked at; the identity is the opened one's.
