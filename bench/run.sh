@@ -86,3 +86,17 @@ rm -f "$sparse"
 echo "== The window: drop-to-report of the same 1 GiB file, and the event loop meanwhile"
 for i in 1 2 3; do build-bench/bench/window_bench "$big"; done
 hyperfine --warmup 1 --runs 3 "$cli report $big"
+
+echo "== The window under Xvfb: a folder of 200,000 empty files on the single-file page, beside jiaoyan-cli report of the same files"
+many200k="$work/jiaoyan-bench-200k"
+if [ ! -d "$many200k" ] || [ "$(find "$many200k" -type f | wc -l)" -ne 200000 ]; then
+  rm -rf "$many200k" && mkdir -p "$many200k"
+  (cd "$many200k" && seq -f "f%06g" 0 199999 | xargs touch)
+fi
+for i in 1 2 3; do
+  xvfb-run -a env QT_QPA_PLATFORM=xcb /usr/bin/time -v build-bench/bench/window_bench "$many200k" 2>&1 |
+    grep -E "drop-to-report|Maximum resident|Elapsed"
+  # 200,000 names exceed the default argument space: the stack limit raises it.
+  (ulimit -s unlimited && cd "$many200k" && /usr/bin/time -v "$absCli" report f* 2>&1 >/dev/null |
+    grep -E "Maximum resident|Elapsed")
+done
