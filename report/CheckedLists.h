@@ -18,6 +18,7 @@ struct CheckedList {
     struct Entry {
         EntryResult::Status status;
         std::string name;
+        bool missing = false; // unreadable because nothing is there
     };
     std::vector<Entry> entries;
     std::size_t unkept = 0; // checked entries not in `entries`
@@ -29,16 +30,37 @@ struct ListsProgress {
     std::string current; // the name being read
 };
 
+// A file checked against the entries of the lists that name it.
+struct CheckedFile {
+    std::string path;
+    std::size_t ok = 0, failed = 0, unreadable = 0;
+    std::vector<std::size_t> lists; // the lists whose entries named it, each once
+};
+
 struct ListsOutcome {
     std::vector<CheckedList> lists;
     std::size_t ok = 0, failed = 0, unreadable = 0;
+    // Of lists checked alone: entries whose file is not there, counted apart.
+    std::size_t missing = 0;
     bool cancelled = false; // what was checked before is kept
+    // Files checked against the lists, when files came with them or alone.
+    std::vector<CheckedFile> files;
+    bool filesGiven = false;
+    bool listsLookedUp = false; // the lists were found beside a file that came alone
 };
 
 // `job` gives the cancel flag and the chunk seam of every read. Of all the lists'
-// entries the first `kept` are kept with their results.
+// entries the first `kept` are kept with their results. With `files`, only the
+// entries naming one of them (by the name's last part) are checked, against that
+// file; without, every entry against the file it names beside its list.
 ListsOutcome checkListFiles(const std::vector<std::string>& lists,
                             const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
-                            std::size_t kept);
+                            std::size_t kept, const std::vector<std::string>& files = {});
+
+// What was dropped, sorted (DroppedFiles): lists alone are checked entry by entry;
+// files with lists against the lists; a file alone against the lists beside it.
+ListsOutcome checkDropped(const std::vector<std::string>& paths,
+                          const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
+                          std::size_t kept);
 
 } // namespace jiaoyan

@@ -412,8 +412,8 @@ TEST_F(ListPage, DroppedListsAreCheckedEntryByEntry) {
     const std::string sums = dir.write("SHA256SUMS", "# made by hand\n" + abc256 + "  a\r\n" + zeros + " *b\n" +
                                                           zeros + "  missing\nnot a checksum line\n");
     const std::string good = dir.write("good.sfv", "MD5 (a) = 900150983cd24fb0d6963f7d28e17f72\na 352441C2\n");
-    const QString expected = shown("清单没有签名：无法确认清单本身是否真实\r\n清单中有 1 行不是校验行，已略过\r\n成功  a\r\n失败  b\r\n无法读取  missing\r\n"
-                                   "共 3 个文件：成功 1 个，失败 1 个，无法读取 1 个\r\n");
+    const QString expected = shown("清单没有签名：无法确认清单本身是否真实\r\n清单中有 1 行不是校验行，已略过\r\n成功  a\r\n失败  b\r\n未找到  missing\r\n"
+                                   "共 2 个文件：成功 1 个，失败 1 个，无法读取 0 个\r\n另有 1 个文件不在清单所在的文件夹中，没有校验\r\n");
     drop(kListFrame, {sums});
     EXPECT_EQ(resultText(), expected);
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中有文件校验失败或无法读取! 谨防假冒文件!"));
@@ -428,7 +428,8 @@ TEST_F(ListPage, DroppedListsAreCheckedEntryByEntry) {
     drop(kListFrame, {good, sums});
     EXPECT_TRUE(resultText().startsWith(shown("清单：" + good + "\r\n清单没有签名：无法确认清单本身是否真实\r\n成功  a\r\n成功  a\r\n清单：" + sums +
                                               "\r\n清单没有签名：无法确认清单本身是否真实\r\n")));
-    EXPECT_TRUE(resultText().endsWith(shown("共 5 个文件：成功 3 个，失败 1 个，无法读取 1 个\r\n")));
+    EXPECT_TRUE(resultText().endsWith(shown("共 4 个文件：成功 3 个，失败 1 个，无法读取 0 个\r\n"
+                                            "另有 1 个文件不在清单所在的文件夹中，没有校验\r\n")));
 
     click(kListResetButton);
     EXPECT_EQ(resultText(), "");
@@ -436,12 +437,13 @@ TEST_F(ListPage, DroppedListsAreCheckedEntryByEntry) {
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kDropFirst));
 }
 
-// What is no list: never a hang, never a read of anything but regular files.
+// What is no list: never a hang, never a read of anything but regular files. A file
+// that is no list, alone, is a download whose list is looked for beside it.
 TEST_F(ListPage, WhatIsNoListIsSaid) {
     const std::string binary = dir.write("image.iso", std::string("\x7f" "ELF\0\x01\xff\n\n", 9));
     drop(kListFrame, {binary});
-    EXPECT_EQ(resultText(), shown("清单没有签名：无法确认清单本身是否真实\r\n清单中有 1 行不是校验行，已略过\r\n共 0 个文件：成功 0 个，失败 0 个，无法读取 0 个\r\n"));
-    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中没有可以校验的文件!"));
+    EXPECT_EQ(resultText(), shown("共 0 个文件：成功 0 个，失败 0 个，无法读取 0 个\r\n旁边没有找到校验清单  image.iso\r\n"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("文件旁边没有找到列出它的校验清单! 请把发布的校验值粘贴到“输入文件信息比对校验”页校验。"));
 
     const std::string fifo = dir / "fifo";
     ::mkfifo(fifo.c_str(), 0600);
@@ -452,6 +454,106 @@ TEST_F(ListPage, WhatIsNoListIsSaid) {
     drop(kListFrame, {naming});
     EXPECT_EQ(resultText(), shown("清单没有签名：无法确认清单本身是否真实\r\n无法读取  fifo\r\n无法读取  /dev/zero\r\n无法读取  .\r\n"
                                   "共 3 个文件：成功 0 个，失败 0 个，无法读取 3 个\r\n"));
+}
+
+// What arrives on the page is sorted into lists (by content, whatever the name),
+// signatures and files to check; a file alone is checked against the lists beside
+// it; a list alone counts apart the files that are not there.
+TEST_F(ListPage, WhatArrivesIsSortedAndEachFileChecked) {
+    const std::string md5 = "900150983cd24fb0d6963f7d28e17f72"; // of "abc"
+    const std::string listed = abc256 + "  ubuntu.iso\n" + zeros + "  other.iso\n";
+    const std::string noSignature = "清单没有签名：无法确认清单本身是否真实";
+    const std::string intact = "ubuntu.iso：与清单相符，文件完好。\n" + noSignature;
+    const std::string forged = "ubuntu.iso：与清单不符! 谨防假冒文件!";
+    const std::string noneBeside =
+        "文件旁边没有找到列出它的校验清单! 请把发布的校验值粘贴到“输入文件信息比对校验”页校验。";
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        Files files; // a folder of its own for each case; "/" ends a folder's name
+        std::vector<std::string> dropped;
+        std::string verdict;
+        std::string shows = {};    // a line the result box shows
+        std::string omits = {};    // a text the result box must not show
+    };
+    const std::vector<Case> cases = {
+        {"a list by its usual name", {{"ubuntu.iso", "abc"}, {"SHA256SUMS", listed}}, {"ubuntu.iso", "SHA256SUMS"},
+         intact, "成功  ubuntu.iso", "other.iso"},
+        {"the order of the drop does not matter", {{"ubuntu.iso", "abc"}, {"SHA256SUMS", listed}},
+         {"SHA256SUMS", "ubuntu.iso"}, intact},
+        {"a list under a file's name", {{"ubuntu.iso", "abc"}, {"download.txt", listed}},
+         {"ubuntu.iso", "download.txt"}, intact, "清单：{}/download.txt"},
+        {"a file under a list's name", {{"SHA256SUMS", "abc"}, {"list.txt", abc256 + "  SHA256SUMS\n"}},
+         {"SHA256SUMS", "list.txt"}, "SHA256SUMS：与清单相符，文件完好。\n" + noSignature},
+        {"text with one checksum line among others is a file",
+         {{"ubuntu.iso", "abc"}, {"SHA256SUMS", listed}, {"notes", abc256 + "  ubuntu.iso\nthen prose\n"}},
+         {"ubuntu.iso", "notes", "SHA256SUMS"},
+         intact + "\nnotes：没有一份清单列出这个文件，没有校验!", "没有清单列出  notes"},
+        {"a signature named after a dropped file is neither list nor file",
+         {{"ubuntu.iso", "abc"}, {"SHA256SUMS", listed}, {"ubuntu.iso.asc", listed}},
+         {"ubuntu.iso", "ubuntu.iso.asc", "SHA256SUMS"}, intact, {}, "ubuntu.iso.asc"},
+        {"a changed file", {{"ubuntu.iso", "abd"}, {"SHA256SUMS", listed}}, {"ubuntu.iso", "SHA256SUMS"}, forged,
+         "失败  ubuntu.iso"},
+        {"a file matching one list and not another",
+         {{"ubuntu.iso", "abc"}, {"SHA256SUMS", listed}, {"MD5SUMS", std::string(32, 'f') + "  ubuntu.iso\n"}},
+         {"ubuntu.iso", "SHA256SUMS", "MD5SUMS"}, forged},
+
+        {"alone: SHA256SUMS beside it", {{"ubuntu.iso", "abc"}, {"SHA256SUMS", listed}}, {"ubuntu.iso"}, intact,
+         "清单：{}/SHA256SUMS"},
+        {"alone: its own list, in capitals", {{"ubuntu.iso", "abc"}, {"ubuntu.iso.SHA256", abc256 + " *ubuntu.iso\n"}},
+         {"ubuntu.iso"}, intact},
+        {"alone: two lists beside it, said once",
+         {{"ubuntu.iso", "abc"}, {"SHA256SUMS", listed}, {"MD5SUMS", md5 + "  ubuntu.iso\n"}}, {"ubuntu.iso"}, intact,
+         "清单：{}/MD5SUMS"},
+        {"alone: a changed file", {{"ubuntu.iso", "abd"}, {"SHA256SUMS", listed}}, {"ubuntu.iso"}, forged},
+        {"alone: a list beside it naming other files",
+         {{"ubuntu.iso", "abc"}, {"SHA256SUMS", zeros + "  other.iso\n"}}, {"ubuntu.iso"}, noneBeside},
+        {"alone: a file named as a list that is none",
+         {{"ubuntu.iso", "abc"}, {"SHA256SUMS", "abc ubuntu.iso\n"}}, {"ubuntu.iso"}, noneBeside},
+        {"alone: lists of another folder are not looked at",
+         {{"ubuntu.iso", "abc"}, {"sub/SHA256SUMS", listed}}, {"ubuntu.iso"}, noneBeside},
+
+        {"a list alone: files not downloaded are counted apart", {{"ubuntu.iso", "abc"}, {"SHA256SUMS", listed}},
+         {"SHA256SUMS"}, "清单中找到的 1 个文件全部校验成功! 另有 1 个文件没有找到，没有校验。", "未找到  other.iso"},
+        {"a list alone: none of its files there", {{"SHA256SUMS", listed}}, {"SHA256SUMS"},
+         "清单中的文件一个也没找到!", "共 0 个文件：成功 0 个，失败 0 个，无法读取 0 个"},
+        {"a list alone: a changed file fails whatever is missing", {{"ubuntu.iso", "abd"}, {"SHA256SUMS", listed}},
+         {"SHA256SUMS"}, "清单中有文件校验失败或无法读取! 谨防假冒文件!"},
+        {"a list alone: a file there that cannot be read fails", {{"ubuntu.iso/", ""}, {"SHA256SUMS", listed}},
+         {"SHA256SUMS"}, "清单中有文件校验失败或无法读取! 谨防假冒文件!", "无法读取  ubuntu.iso"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / ("case" + std::to_string(i));
+        std::filesystem::create_directory(folder);
+        for (const auto& [name, contents] : c.files) {
+            if (name.back() == '/') {
+                std::filesystem::create_directories(folder + "/" + name);
+                continue;
+            }
+            std::filesystem::create_directories(std::filesystem::path(folder + "/" + name).parent_path());
+            std::ofstream(folder + "/" + name, std::ios::binary) << contents;
+        }
+        std::vector<std::string> paths;
+        for (const std::string& name : c.dropped)
+            paths.push_back(folder + "/" + name);
+        const std::size_t before = boxes.boxes.size();
+        drop(kListFrame, paths);
+        ASSERT_EQ(boxes.boxes.size(), before + 1);
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.verdict.c_str()));
+        auto inFolder = [&](std::string text) {
+            if (const std::size_t at = text.find("{}"); at != std::string::npos)
+                text.replace(at, 2, folder);
+            return shown(text + "\r\n");
+        };
+        if (!c.shows.empty()) {
+            EXPECT_TRUE(resultText().contains(inFolder(c.shows))) << resultText().toStdString();
+        }
+        if (!c.omits.empty()) {
+            EXPECT_FALSE(resultText().contains(QString::fromUtf8(c.omits.c_str()))) << resultText().toStdString();
+        }
+    }
 }
 
 } // namespace
@@ -561,6 +663,29 @@ TEST_F(SignedListPage, OnlyWhatTheSignatureCoversIsRead) {
     EXPECT_EQ(resultText(), shown(goodByTester() + "\r\n成功  a\r\n失败  good.iso\r\n"
                                   "共 2 个文件：成功 1 个，失败 1 个，无法读取 0 个\r\n"));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中有文件校验失败或无法读取! 谨防假冒文件!"));
+}
+
+// A download, its list and the list's signature in one drop: the file is intact
+// and the signer named, or the signature fails the file whatever its bytes say.
+TEST_F(SignedListPage, ADownloadWithItsSignedList) {
+    keys.sign(keys.user, sums, "detach", sums + ".gpg");
+    const std::string image = dir / "a";
+    drop(kListFrame, {image, sums, sums + ".gpg"});
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(("a：与清单相符，文件完好。\n" + goodByTester()).c_str()));
+    EXPECT_FALSE(resultText().contains(QString::fromUtf8("SHA256SUMS.gpg"))) << "a signature is no list";
+
+    drop(kListFrame, {image});
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(("a：与清单相符，文件完好。\n" + goodByTester()).c_str()))
+        << "alone, the signed list beside it";
+
+    dir.write("a", "abd");
+    drop(kListFrame, {sums + ".gpg", image, sums});
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("a：与清单不符! 谨防假冒文件!"));
+
+    dir.write("a", "abc");
+    { std::ofstream(sums, std::ios::app) << zeros << "  b\n"; }
+    drop(kListFrame, {image, sums, sums + ".gpg"});
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单的签名无效或签名密钥已吊销! 清单可能被篡改过!"));
 }
 
 } // namespace

@@ -135,7 +135,7 @@ std::shared_ptr<DigestTask> DigestTask::startListCheck(const std::vector<std::st
     launch(task, [t, lists, kept, job] {
         ListsOutcome outcome;
         try {
-            outcome = checkListFiles(
+            outcome = checkDropped(
                 lists,
                 [t](const ListsProgress& p) {
                     t->progress(p.bytesDone, p.bytesTotal);

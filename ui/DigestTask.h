@@ -50,8 +50,8 @@ public:
     static std::shared_ptr<DigestTask> startComparison(const std::string& path1, const FileIdentity& version1,
                                                        const std::string& path2, const FileIdentity& version2);
 
-    // Checks every entry of the lists, keeping the first `kept` results; what was
-    // checked before a cancel is kept too.
+    // Checks what was dropped on the list page (checkDropped), keeping the first `kept`
+    // results; what was checked before a cancel is kept too.
     static std::shared_ptr<DigestTask> startListCheck(const std::vector<std::string>& lists, std::size_t kept);
 
     // Any other long work on a worker thread of its own: `work` reports its progress

@@ -19,7 +19,7 @@ std::string listReport(const ListsOutcome& outcome) {
     std::string text;
     std::size_t unlisted = 0;
     for (const CheckedList& list : outcome.lists) {
-        if (outcome.lists.size() > 1)
+        if (outcome.lists.size() > 1 || outcome.filesGiven)
             text += "清单：" + shownName(list.path) + "\r\n";
         if (!list.error.empty()) {
             text += "无法读取清单  " + shownName(list.path) + "：" + list.error + "\r\n";
@@ -31,7 +31,8 @@ std::string listReport(const ListsOutcome& outcome) {
             text += "清单中有 " + std::to_string(list.malformed) + " 行不是校验行，已略过\r\n";
         unlisted += list.unkept;
         for (const CheckedList::Entry& e : list.entries) {
-            const char* word = e.status == EntryResult::Status::Ok       ? "成功"
+            const char* word = e.missing                                 ? "未找到"
+                               : e.status == EntryResult::Status::Ok     ? "成功"
                                : e.status == EntryResult::Status::Failed ? "失败"
                                                                          : "无法读取";
             text += std::string(word) + "  " + shownName(e.name) + "\r\n";
@@ -42,12 +43,50 @@ std::string listReport(const ListsOutcome& outcome) {
     text += "共 " + std::to_string(outcome.ok + outcome.failed + outcome.unreadable) + " 个文件：成功 " +
             std::to_string(outcome.ok) + " 个，失败 " + std::to_string(outcome.failed) + " 个，无法读取 " +
             std::to_string(outcome.unreadable) + " 个\r\n";
+    if (outcome.missing)
+        text += "另有 " + std::to_string(outcome.missing) + " 个文件不在清单所在的文件夹中，没有校验\r\n";
+    for (const CheckedFile& file : outcome.files)
+        if (file.lists.empty())
+            text += std::string(outcome.lists.empty() ? "旁边没有找到校验清单  " : "没有清单列出  ") +
+                    shownName(fileNameOf(file.path)) + "\r\n";
     if (outcome.cancelled)
         text += "已取消：其余文件没有校验\r\n";
     return text;
 }
 
-const char* listVerdict(const ListsOutcome& outcome) {
+// Of files checked against lists: a paragraph for each file.
+std::string filesVerdict(const ListsOutcome& outcome) {
+    if (outcome.lists.empty())
+        return outcome.listsLookedUp
+                   ? "文件旁边没有找到列出它的校验清单! 请把发布的校验值粘贴到“输入文件信息比对校验”页校验。"
+                   : "没有拖入校验清单!";
+    std::string text;
+    for (const CheckedFile& file : outcome.files) {
+        if (!text.empty())
+            text += "\n";
+        text += shownName(fileNameOf(file.path)) + "：";
+        if (file.lists.empty()) {
+            text += "没有一份清单列出这个文件，没有校验!";
+        } else if (file.failed) {
+            text += "与清单不符! 谨防假冒文件!";
+        } else if (file.unreadable || !file.ok) {
+            text += "无法读取，没有校验!";
+        } else {
+            text += "与清单相符，文件完好。";
+            // Whether each list is what its publisher signed, each line said once.
+            std::vector<std::string> said;
+            for (std::size_t list : file.lists)
+                for (const std::string& line : signatureLinesChinese(outcome.lists[list].signature))
+                    if (std::find(said.begin(), said.end(), line) == said.end())
+                        said.push_back(line);
+            for (const std::string& line : said)
+                text += "\n" + line;
+        }
+    }
+    return text;
+}
+
+std::string listVerdict(const ListsOutcome& outcome) {
     if (outcome.cancelled)
         return "校验已取消! 已校验的文件见结果框。";
     if (std::any_of(outcome.lists.begin(), outcome.lists.end(), [](const CheckedList& l) {
@@ -57,12 +96,19 @@ const char* listVerdict(const ListsOutcome& outcome) {
     if (std::any_of(outcome.lists.begin(), outcome.lists.end(),
                     [](const CheckedList& l) { return l.signature.fails(); }))
         return "清单的签名无效或签名密钥已吊销! 清单可能被篡改过!";
-    if (outcome.ok + outcome.failed + outcome.unreadable == 0)
-        return "清单中没有可以校验的文件!";
+    if (outcome.filesGiven)
+        return filesVerdict(outcome);
+    const std::size_t checked = outcome.ok + outcome.failed + outcome.unreadable;
+    if (checked == 0)
+        return outcome.missing ? "清单中的文件一个也没找到!" : "清单中没有可以校验的文件!";
     const bool listsRead = std::all_of(outcome.lists.begin(), outcome.lists.end(),
                                        [](const CheckedList& l) { return l.error.empty(); });
-    return outcome.failed == 0 && outcome.unreadable == 0 && listsRead ? "清单中的文件全部校验成功!"
-                                                                       : "清单中有文件校验失败或无法读取! 谨防假冒文件!";
+    if (outcome.failed || outcome.unreadable || !listsRead)
+        return "清单中有文件校验失败或无法读取! 谨防假冒文件!";
+    if (outcome.missing)
+        return "清单中找到的 " + std::to_string(checked) + " 个文件全部校验成功! 另有 " +
+               std::to_string(outcome.missing) + " 个文件没有找到，没有校验。";
+    return "清单中的文件全部校验成功!";
 }
 
 } // namespace
@@ -76,7 +122,7 @@ Handler ListPage::check(std::vector<std::string> lists) {
     const ListsOutcome outcome = task->listsOutcome();
     m_context.showResult(QByteArray::fromStdString(listReport(outcome)));
     co_await BoxFilled(m_context.window().resultBox());
-    co_await InformationBox(listVerdict(outcome));
+    co_await InformationBox(listVerdict(outcome).c_str());
 }
 
 void ListPage::take(std::vector<std::string> paths) {

@@ -1,0 +1,177 @@
+#include "DroppedFiles.h"
+
+#include "FileReport.h"
+#include "Hex.h"
+#include "ListLineReader.h"
+#include "ListSequence.h"
+#include "ListSignature.h"
+#include "ListText.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <set>
+#include <string_view>
+
+namespace jiaoyan {
+namespace {
+
+constexpr std::array<std::string_view, 4> kSignatureEndings{".gpg", ".sig", ".sign", ".asc"};
+// Of a file's own list, the endings after its name (compared in lower case).
+constexpr std::array<std::string_view, 10> kOwnListEndings{".sha256", ".sha256sum", ".sha256sums", ".sha512",
+                                                           ".sha512sum", ".sha1", ".sha1sum", ".md5",
+                                                           ".md5sum", ".sfv"};
+// Lists of a whole release (compared in lower case).
+constexpr std::array<std::string_view, 10> kReleaseLists{"sha256sums", "sha512sums", "sha1sums", "md5sums",
+                                                         "checksum", "checksums", "sha256sums.txt",
+                                                         "sha256sum.txt", "md5sum.txt", "sha512sums.txt"};
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool namedAsList(const std::string& path) {
+    const std::string name = asciiLower(fileNameOf(path));
+    if (std::find(kReleaseLists.begin(), kReleaseLists.end(), name) != kReleaseLists.end() ||
+        endsWith(name, "-checksum") || endsWith(name, "sums"))
+        return true;
+    return std::any_of(kOwnListEndings.begin(), kOwnListEndings.end(),
+                       [&](std::string_view end) { return name.size() > end.size() && endsWith(name, end); });
+}
+
+// How a text reads line by line: its checksum lines and the lines that are none.
+// `named` looks for an entry naming that file; reading stops as soon as the answer
+// cannot change.
+struct Reading {
+    bool list = false;
+    bool namesFile = false;
+};
+
+template <class NextLine>
+Reading readLines(NextLine next, const std::string& path, bool hinted, const std::string* named) {
+    ListLineReader reader;
+    const ListOrigin origin = ListOrigin::of(path);
+    std::size_t entries = 0, others = 0;
+    bool namesFile = false;
+    std::string line;
+    ListEntry entry;
+    while (next(line)) {
+        const ListLineReader::Read read = reader.read(line, origin, entry);
+        if (read == ListLineReader::Read::Malformed) {
+            ++others;
+            if (!hinted)
+                return {};
+        } else if (read == ListLineReader::Read::Entry) {
+            ++entries;
+            namesFile = namesFile || (named && fileNameOf(entry.name) == *named);
+            if (hinted && (!named || namesFile))
+                return {true, namesFile};
+        }
+    }
+    return {entries > 0, namesFile};
+}
+
+// How the list at `path` reads; `named` as for readLines.
+Reading lookAt(const std::string& path, const std::string* named) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {true, false};
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxListBytes)
+        return {}; // no list is that large: a download
+    std::string error;
+    std::optional<ListText> text = ListText::open(path, true, error);
+    if (!text)
+        return {true, false};
+    const bool hinted = namedAsList(path);
+    std::string first;
+    while (text->next(first) && isCommentOrBlank(first)) {
+    }
+    if (!opensClearsignedBlock(first)) {
+        text->rewind();
+        return readLines([&](std::string& line) { return text->next(line); }, path, hinted, named);
+    }
+    // A clearsigned text: its signed lines are what it lists (the check reads them
+    // again, from what the signature covers).
+    text->rewind();
+    std::optional<std::string> whole = text->whole(error);
+    if (!whole)
+        return {true, false};
+    const ClearsignedSplit split = splitClearsigned(*whole);
+    if (split.kind != ClearsignedSplit::Kind::WellFormed)
+        return {true, false};
+    std::string_view rest = split.signedText;
+    return readLines(
+        [&](std::string& line) {
+            if (rest.empty())
+                return false;
+            const std::size_t end = rest.find('\n');
+            line.assign(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+            return true;
+        },
+        path, hinted, named);
+}
+
+// The file a signature beside it signs: its path without the signature's ending.
+std::string signedBy(const std::string& path) {
+    for (std::string_view end : kSignatureEndings)
+        if (path.size() > end.size() && endsWith(path, end) && path[path.size() - end.size() - 1] != '/')
+            return path.substr(0, path.size() - end.size());
+    return {};
+}
+
+} // namespace
+
+bool readsAsList(const std::string& path) { return lookAt(path, nullptr).list; }
+
+DroppedFiles sortDropped(const std::vector<std::string>& paths) {
+    DroppedFiles sorted;
+    const std::set<std::string> dropped(paths.begin(), paths.end());
+    for (const std::string& path : paths) {
+        const std::string signedFile = signedBy(path);
+        if (!signedFile.empty() && dropped.count(signedFile))
+            sorted.signatures.push_back(path);
+        else if (readsAsList(path))
+            sorted.lists.push_back(path);
+        else
+            sorted.data.push_back(path);
+    }
+    return sorted;
+}
+
+std::vector<std::string> listsBeside(const std::string& dataPath) {
+    const std::string folder = listFolder(dataPath);
+    const std::string name = fileNameOf(dataPath);
+    const std::string lowerName = asciiLower(name);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+    if (!dir || name.empty())
+        return {};
+    std::vector<std::string> candidates;
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string entry = e->d_name;
+        const std::string lower = asciiLower(entry);
+        const bool own = lower.size() > lowerName.size() && lower.compare(0, lowerName.size(), lowerName) == 0 &&
+                         std::find(kOwnListEndings.begin(), kOwnListEndings.end(),
+                                   std::string_view(lower).substr(lowerName.size())) != kOwnListEndings.end();
+        const bool release = std::find(kReleaseLists.begin(), kReleaseLists.end(), lower) != kReleaseLists.end() ||
+                             endsWith(lower, "-checksum") || endsWith(lower, ".sfv");
+        if (entry != name && (own || release))
+            candidates.push_back(entry);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<std::string> found;
+    for (const std::string& candidate : candidates) {
+        const std::string path = folder.empty() ? candidate : folder == "/" ? "/" + candidate : folder + "/" + candidate;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (lookAt(path, &name).namesFile)
+            found.push_back(path);
+    }
+    return found;
+}
+
+} // namespace jiaoyan

@@ -1,0 +1,33 @@
+#pragma once
+// What arrives on the list page, sorted by what it is: checksum lists (by their
+// content; a name is only a hint), the signatures of what was dropped with them,
+// and the files to check, everything else. And, for a downloaded file alone, the
+// lists published beside it.
+#include <string>
+#include <vector>
+
+namespace jiaoyan {
+
+struct DroppedFiles {
+    std::vector<std::string> lists;
+    std::vector<std::string> signatures; // never read as lists, never checked as files
+    std::vector<std::string> data;
+};
+
+DroppedFiles sortDropped(const std::vector<std::string>& paths);
+
+// Whether the file reads as a checksum list. Its lines that are neither blank nor
+// comments must all be checksum lines, and one at least; of a file named as lists
+// are (SHA256SUMS, *.sha256, CHECKSUM, *.sfv ...) one checksum line is enough, the
+// others being shown as lines skipped. Of a clearsigned text its signed lines count;
+// signed-looking text that is no well-formed block is a list, to be refused as one.
+// What cannot be looked into (not a regular file, unreadable) counts as a list too,
+// so that why it cannot be read is said.
+bool readsAsList(const std::string& path);
+
+// The checksum lists in the folder of `dataPath` that name its file (their entries'
+// last path part): FILE.sha256, FILE.sha512, FILE.md5 ..., SHA256SUMS, SHA512SUMS,
+// SHA1SUMS, MD5SUMS, CHECKSUM, *.sfv, in the spellings publishers use. In name order.
+std::vector<std::string> listsBeside(const std::string& dataPath);
+
+} // namespace jiaoyan
