@@ -1,11 +1,16 @@
 #include "ListCommands.h"
 
+#include "CheckedLists.h"
+#include "DroppedFiles.h"
+#include "Verdicts.h"
+
 #include "ListSequence.h"
 #include "ListWriting.h"
 #include "TerminalNames.h"
 #include "ListSignature.h"
 #include "SignatureLines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -266,6 +271,31 @@ int writeList(const std::vector<std::string>& args) {
         out(listLine(*kind, listDigest(*kind, outcome.text(*kind)), file, style));
     }
     return code;
+}
+
+int checkBeside(const std::string& path) {
+    const std::vector<std::string> lists = listsBeside(path);
+    if (lists.empty()) {
+        complain(quotedName(path) + ": no checksum list beside it names it; "
+                                    "check it against the published value with: jiaoyan-cli check VALUE FILE");
+        return 2;
+    }
+    const ListsOutcome outcome = checkListFiles(lists, {}, DigestJob{}, 0, {path});
+    const CheckedFile& file = outcome.files.front();
+    const bool signaturesHold = std::none_of(file.lists.begin(), file.lists.end(),
+                                             [&](std::size_t i) { return outcome.lists[i].signature.fails(); });
+    const bool intact = signaturesHold && file.ok > 0 && file.failed == 0 && file.unreadable == 0;
+    std::fputs(checkText(intact ? Verdict::Match : Verdict::Mismatch), stdout);
+    std::fputs("\n", stdout);
+    for (std::size_t i : file.lists) {
+        const CheckedList& list = outcome.lists[i];
+        complain("list used: " + shownListName(list.path));
+        for (const std::string& line : signatureLines(list.signature))
+            complain(shownListName(list.path) + ": " + line);
+    }
+    if (file.unreadable)
+        complain(quotedName(path) + ": cannot be read");
+    return intact ? 0 : 1;
 }
 
 } // namespace jiaoyan::cli

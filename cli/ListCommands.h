@@ -10,6 +10,11 @@ namespace jiaoyan::cli {
 // -1 for bad usage.
 int verifyLists(const std::vector<std::string>& args);
 
+// `check FILE`: the file against the checksum lists beside it that name it. Prints
+// the known-value verdict, then on stderr each list used and its signature lines.
+// Exit 0 intact, 1 otherwise, 2 when no list beside it names it.
+int checkBeside(const std::string& path);
+
 // `args`: ALGO, options and files, as given after "sum".
 int writeList(const std::vector<std::string>& args);
 

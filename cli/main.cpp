@@ -27,6 +27,7 @@ const char* const kUsage =
     "       jiaoyan-cli check [ALGO] VALUE FILE the known-value verdict; ALGO is MD2 MD5 SHA1 SHA256 SHA512 "
     "CRC32,\n"
     "                                           found from VALUE when left out; VALUE may be a checksum line or list\n"
+    "       jiaoyan-cli check FILE              the same, against the checksum list beside FILE that names it\n"
     "       jiaoyan-cli compare FILE1 FILE2     the two-file verdict\n"
     "       jiaoyan-cli verify [--quiet|--status|--strict|--ignore-missing|--warn|--algo ALGO] LIST...\n"
     "                                           checks checksum lists as sha256sum -c does (\"-\": standard input);\n"
@@ -133,6 +134,8 @@ int run(std::vector<std::string> args) {
         return check(args[0], args[1], args[2]);
     if (command == "check" && args.size() == 2)
         return check(std::nullopt, args[0], args[1]);
+    if (command == "check" && args.size() == 1)
+        return cli::checkBeside(args[0]);
     if (command == "compare" && args.size() == 2)
         return compare(args[0], args[1]);
     if (command == "verify" || command == "sum") {

@@ -157,3 +157,48 @@ TEST(Cli, CheckFindsTheAlgorithmAndTheValueInWhatWasPasted) {
 }
 
 } // namespace
+
+namespace {
+
+// check FILE alone: against the list beside it that names it; the list used and its
+// signature line on standard error, after the verdict.
+TEST(Cli, CheckOfAFileAgainstTheListBesideIt) {
+    const std::string abc256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const std::string zeros(64, '0');
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        int code;
+        std::string out; // standard output, then standard error
+    };
+    const std::string ok = "校验成功! 文件信息与已知内容相同!\n";
+    const std::string bad = "校验失败! 文件信息与已知内容不相同!\n";
+    const std::vector<Case> cases = {
+        {"SHA256SUMS naming it among others", {{"app.iso", "abc"}, {"SHA256SUMS", zeros + "  other\n" + abc256 + "  app.iso\n"}},
+         0, ok + "jiaoyan-cli: list used: {}/SHA256SUMS\njiaoyan-cli: {}/SHA256SUMS: not signed\n"},
+        {"its own list", {{"app.iso", "abc"}, {"app.iso.md5", "900150983cd24fb0d6963f7d28e17f72  app.iso\n"}}, 0,
+         ok + "jiaoyan-cli: list used: {}/app.iso.md5\njiaoyan-cli: {}/app.iso.md5: not signed\n"},
+        {"a changed file", {{"app.iso", "abd"}, {"SHA256SUMS", abc256 + "  app.iso\n"}}, 1,
+         bad + "jiaoyan-cli: list used: {}/SHA256SUMS\njiaoyan-cli: {}/SHA256SUMS: not signed\n"},
+        {"no list names it", {{"app.iso", "abc"}, {"SHA256SUMS", abc256 + "  other\n"}}, 2,
+         "jiaoyan-cli: {}/app.iso: no checksum list beside it names it; check it against the published value "
+         "with: jiaoyan-cli check VALUE FILE\n"},
+        {"no list at all", {{"app.iso", "abc"}}, 2,
+         "jiaoyan-cli: {}/app.iso: no checksum list beside it names it; check it against the published value "
+         "with: jiaoyan-cli check VALUE FILE\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const auto& [name, contents] : c.files)
+            dir.write(name, contents);
+        CliRun run = cli(quoted(dir / "app.iso").insert(0, "check "), true);
+        EXPECT_EQ(run.code, c.code);
+        std::string expected = c.out;
+        for (std::size_t at; (at = expected.find("{}")) != std::string::npos;)
+            expected.replace(at, 2, dir.path());
+        EXPECT_EQ(run.out, expected);
+    }
+}
+
+} // namespace
