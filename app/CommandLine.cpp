@@ -19,13 +19,18 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const std::strin
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            return {CommandLine::Action::Help, {}, {}};
+            return {CommandLine::Action::Help, {}, {}, {}};
         } else if (!optionsEnded && arg == "--version") {
-            return {CommandLine::Action::Version, {}, {}};
+            return {CommandLine::Action::Version, {}, {}, {}};
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
-            return {CommandLine::Action::BadUsage, {}, "unknown option " + arg};
+            return {CommandLine::Action::BadUsage, {}, "unknown option " + arg, {}};
         } else {
-            line.files.push_back(arg.empty() || arg.front() == '/' ? arg : cwd + "/" + arg);
+            if (arg.empty() || arg.front() == '/')
+                line.files.push_back(arg);
+            else if (cwd.empty())
+                line.notFound.push_back(arg);
+            else
+                line.files.push_back(cwd + "/" + arg);
         }
     }
     return line;

@@ -11,8 +11,11 @@ struct CommandLine {
     Action action = Action::Open;
     std::vector<std::string> files; // absolute: relative names are taken from `cwd`
     std::string problem;            // for BadUsage
+    // Relative names given when `cwd` is not known: not found, never looked up elsewhere.
+    std::vector<std::string> notFound;
 };
 
+// `cwd`: the folder the tool was started from; empty when it cannot be determined.
 CommandLine parseCommandLine(int argc, const char* const* argv, const std::string& cwd);
 
 extern const char* const kCommandLineUsage;

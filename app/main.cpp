@@ -9,11 +9,12 @@
 
 namespace {
 
-// The folder the tool was started from: start-up moves to the program's own.
+// The folder the tool was started from (start-up moves to the program's own);
+// empty when it cannot be determined.
 std::string currentDirectory() {
     std::string dir(4096, '\0');
     if (!::getcwd(dir.data(), dir.size()))
-        return ".";
+        return {};
     dir.resize(std::char_traits<char>::length(dir.c_str()));
     return dir;
 }
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
         return answer(jiaoyan::app::kCommandLineUsage, stderr, 64);
     case CommandLine::Action::Open: break;
     }
+    for (const std::string& name : line.notFound)
+        std::fprintf(stderr, "jiaoyan: %s: No such file or directory (the folder it was started from cannot be determined)\n",
+                     name.c_str());
     // The arguments were the tool's own: Qt is given none of them.
     int qtArgc = 1;
     QApplication qtApp(qtArgc, argv);

@@ -62,9 +62,14 @@ bool FileOpener::paste() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return false;
+    // Only the formats read are asked for: any other (a copied picture) could be
+    // large, and each is a transfer the window waits for.
     std::vector<std::pair<std::string, std::string>> formats;
-    for (const QString& format : data->formats())
-        formats.emplace_back(format.toStdString(), data->data(format).toStdString());
+    for (std::string_view used : kPastedFormats) {
+        const QString format = QString::fromLatin1(used.data(), static_cast<qsizetype>(used.size()));
+        if (data->hasFormat(format))
+            formats.emplace_back(std::string(used), data->data(format).toStdString());
+    }
     std::optional<std::vector<std::string>> paths = pastedPaths(formats);
     return paths && currentArea()->deliver(*paths);
 }

@@ -90,10 +90,10 @@ pastedPaths(const std::vector<std::pair<std::string, std::string>>& formats) {
                 return &bytes;
         return nullptr;
     };
-    if (const std::string* list = find("text/uri-list"))
+    if (const std::string* list = find(kPastedFormats[0]))
         return localPathsFromUriList(*list);
     // GNOME, MATE and their kin: "copy" or "cut", then one file URL a line.
-    for (std::string_view name : {"x-special/gnome-copied-files", "x-special/mate-copied-files"}) {
+    for (std::string_view name : {kPastedFormats[1], kPastedFormats[2]}) {
         if (const std::string* copied = find(name)) {
             std::string_view rest(*copied);
             const std::size_t firstLine = rest.find('\n');
@@ -102,7 +102,7 @@ pastedPaths(const std::vector<std::pair<std::string, std::string>>& formats) {
             return localPathsFromUriList(rest.substr(firstLine + 1));
         }
     }
-    const std::string* text = find("text/plain");
+    const std::string* text = find(kPastedFormats[3]);
     if (!text)
         return std::nullopt;
     if (startsWithFileScheme(*text))

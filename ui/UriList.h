@@ -11,6 +11,11 @@ namespace jiaoyan::ui {
 // file on this machine: a drop of remote or mixed links is refused whole.
 std::optional<std::vector<std::string>> localPathsFromUriList(std::string_view uriList);
 
+// The clipboard formats pastedPaths reads, in the order it prefers them. Only these
+// are ever asked of the clipboard: each is a transfer from the program that owns it.
+inline constexpr std::string_view kPastedFormats[] = {"text/uri-list", "x-special/gnome-copied-files",
+                                                      "x-special/mate-copied-files", "text/plain"};
+
 // The files a file manager put on the clipboard, from its formats (name, bytes):
 // text/uri-list, the GNOME-style "copy\nfile:///..." lists, or plain text that is
 // a list of file URLs or one absolute path. Nothing for any other text.
