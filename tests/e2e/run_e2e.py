@@ -20,6 +20,7 @@ import threading
 import time
 
 JIAOYAN, CLI, SOURCE = sys.argv[1:4]
+SCREENSHOT = sys.argv[4] if len(sys.argv) > 4 else None  # where to keep the list page after a signed drop
 STEP_TIMEOUT = 120
 START_TIMEOUT = 300  # a start under the sanitizers on a busy machine, with its accessibility bus
 
@@ -436,6 +437,14 @@ def main():
         expect(tool.message_box(), "文件1和文件2的文件校验信息相同! ", "their comparison verdict")
         expect(tool.end(), 0, "the second window ends with 0")
 
+        # The user's keyring for the signed list further on: one key of the user's own.
+        gnupg = os.path.join(work, "gnupg")
+        os.mkdir(gnupg, 0o700)
+        gpg = ["gpg", "--homedir", gnupg, "--batch", "--pinentry-mode", "loopback", "--passphrase", ""]
+        s.run(*gpg, "--quick-gen-key", "Tester <tester@example.invalid>", "ed25519", "sign", "never", timeout=300)
+        listing = s.run(*gpg, "--with-colons", "--list-secret-keys").stdout.decode()
+        fingerprint = next(line.split(":")[9] for line in listing.splitlines() if line.startswith("fpr:"))
+        s.env["GNUPGHOME"] = gnupg
         tool = Tool(s)
         names = wait_for(lambda: accessible_names(s.env) or None, "the window's accessible names")
         expect("取文件信息的文件拖放区|" in names and "Ctrl+O" in names, True,
@@ -480,10 +489,35 @@ def main():
             f.write(hashlib.sha256(open(a, "rb").read()).hexdigest() + "  a.bin\n" + "0" * 64 + "  missing.iso\n")
         tool.page("lists")
         tool.drag("--files", [sums], Tool.FRAMES["lists"])
-        expect(tool.message_box(), "清单中有文件校验失败或无法读取! 谨防假冒文件!", "the list's verdict")
-        expect(tool.result_text(), "清单没有签名：无法确认清单本身是否真实\n成功  a.bin\n无法读取  missing.iso\n共 2 个文件：成功 1 个，失败 0 个，无法读取 1 个\n",
+        expect(tool.message_box(), "清单中找到的 1 个文件全部校验成功! 另有 1 个文件没有找到，没有校验。",
+               "the list's verdict: a file not downloaded is counted apart")
+        expect(tool.result_text(), "清单没有签名：无法确认清单本身是否真实\n成功  a.bin\n未找到  missing.iso\n"
+               "共 1 个文件：成功 1 个，失败 0 个，无法读取 0 个\n另有 1 个文件不在清单所在的文件夹中，没有校验\n",
                "the list page's lines")
         expect(snapshot([a, b]), before, "the dropped files are untouched")
+
+        # A download, its list and the list's detached signature in one real drag.
+        release = os.path.join(work, "release")
+        os.mkdir(release)
+        image = os.path.join(release, "image.iso")
+        with open(image, "wb") as f:
+            f.write(random.Random(11).randbytes(1 << 20))
+        image_sums = os.path.join(release, "SHA256SUMS")
+        with open(image_sums, "w") as f:
+            f.write(hashlib.sha256(open(image, "rb").read()).hexdigest() + "  image.iso\n" + "0" * 64 + "  other.iso\n")
+        s.run(*gpg, "--output", image_sums + ".gpg", "--detach-sign", image_sums)
+        tool.drag("--files", [image, image_sums, image_sums + ".gpg"], Tool.FRAMES["lists"])
+        signed = ("image.iso：与清单相符，文件完好。\n签名有效：由 Tester <tester@example.invalid>，密钥指纹 " + fingerprint +
+                  " 签名（GnuPG 认定此密钥的有效性：绝对）")
+        expect(tool.message_box(), signed, "the image, its list and the signature: intact, the signer named")
+        if SCREENSHOT:
+            wait_for(lambda: not tool.progress_shown() or None, "no progress window")
+            s.run("import", "-window", tool.wid, SCREENSHOT)
+            log("screenshot", SCREENSHOT)
+        with open(image, "r+b") as f:
+            f.write(b"\0")
+        tool.drag("--files", [image, image_sums, image_sums + ".gpg"], Tool.FRAMES["lists"])
+        expect(tool.message_box(), "image.iso：与清单不符! 谨防假冒文件!", "a changed image fails")
 
         # A large file leaves its MD2 running in the background; Esc must not wait for it.
         # How long that MD2 takes here and now comes from the MD2 of a sample in this
@@ -517,6 +551,9 @@ def main():
         return 0
     finally:
         s.close()
+        if os.path.isdir(os.path.join(work, "gnupg")):
+            subprocess.run(["gpgconf", "--homedir", os.path.join(work, "gnupg"), "--kill", "all"], capture_output=True,
+                           timeout=60)
         shutil.rmtree(work, ignore_errors=True)
 
 
