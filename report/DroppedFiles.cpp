@@ -48,6 +48,7 @@ bool namedAsList(const std::string& path) {
 struct Reading {
     bool list = false;
     bool namesFile = false;
+    bool lookedInto = true; // false: not a regular file, or unreadable
 };
 
 template <class NextLine>
@@ -78,13 +79,13 @@ Reading readLines(NextLine next, const std::string& path, bool hinted, const std
 Reading lookAt(const std::string& path, const std::string* named) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {true, false};
+        return {true, false, false};
     if (static_cast<std::uint64_t>(st.st_size) > kMaxListBytes)
         return {}; // no list is that large: a download
     std::string error;
     std::optional<ListText> text = ListText::open(path, true, error);
     if (!text)
-        return {true, false};
+        return {true, false, false};
     const bool hinted = namedAsList(path);
     std::string first;
     while (text->next(first) && isCommentOrBlank(first)) {
@@ -98,7 +99,7 @@ Reading lookAt(const std::string& path, const std::string* named) {
     text->rewind();
     std::optional<std::string> whole = text->whole(error);
     if (!whole)
-        return {true, false};
+        return {true, false, false};
     const ClearsignedSplit split = splitClearsigned(*whole);
     if (split.kind != ClearsignedSplit::Kind::WellFormed)
         return {true, false};
@@ -127,15 +128,27 @@ std::string signedBy(const std::string& path) {
 
 bool readsAsList(const std::string& path) { return lookAt(path, nullptr).list; }
 
+bool isChecksumList(const std::string& path) {
+    const Reading reading = lookAt(path, nullptr);
+    return reading.list && reading.lookedInto;
+}
+
 DroppedFiles sortDropped(const std::vector<std::string>& paths) {
     DroppedFiles sorted;
     const std::set<std::string> dropped(paths.begin(), paths.end());
     for (const std::string& path : paths) {
+        // The signature of a file dropped with it; or of a file beside it (a list left
+        // out of the drop, found again beside the download), unless it is a list itself
+        // (LIST.asc, clearsigned).
         const std::string signedFile = signedBy(path);
+        struct stat st {};
+        const bool besideSigned = !signedFile.empty() && ::stat(signedFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         if (!signedFile.empty() && dropped.count(signedFile))
             sorted.signatures.push_back(path);
         else if (readsAsList(path))
             sorted.lists.push_back(path);
+        else if (besideSigned)
+            sorted.signatures.push_back(path);
         else
             sorted.data.push_back(path);
     }

@@ -10,7 +10,9 @@ namespace jiaoyan {
 
 struct DroppedFiles {
     std::vector<std::string> lists;
-    std::vector<std::string> signatures; // never read as lists, never checked as files
+    // LIST.gpg, .sig, .sign, .asc beside a file dropped or there: never read as lists,
+    // never checked as files.
+    std::vector<std::string> signatures;
     std::vector<std::string> data;
 };
 
@@ -24,6 +26,8 @@ DroppedFiles sortDropped(const std::vector<std::string>& paths);
 // What cannot be looked into (not a regular file, unreadable) counts as a list too,
 // so that why it cannot be read is said.
 bool readsAsList(const std::string& path);
+// A regular file that reads as a checksum list (readsAsList without what cannot be looked into).
+bool isChecksumList(const std::string& path);
 
 // The checksum lists in the folder of `dataPath` that name its file (their entries'
 // last path part): FILE.sha256, FILE.sha512, FILE.md5 ..., SHA256SUMS, SHA512SUMS,

@@ -1,6 +1,9 @@
 #include "FileOpener.h"
 
 #include "ControlLayout.h"
+#include "DigestTask.h"
+#include "DroppedFiles.h"
+#include "FileReport.h"
 #include "DropObject.h"
 #include "FileChooser.h"
 #include "MainWindow.h"
@@ -15,6 +18,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace jiaoyan::ui {
 
@@ -88,6 +93,34 @@ void FileOpener::show(DropObject* area) const {
 void FileOpener::openFiles(const std::vector<std::string>& paths) {
     if (paths.empty())
         return;
+    auto listAmong = std::make_shared<bool>(false);
+    auto task = DigestTask::startWork(shownName(fileNameOf(paths.front())), [paths, listAmong](DigestTask&) {
+        *listAmong = std::any_of(paths.begin(), paths.end(), isChecksumList);
+    });
+    ++m_opening;
+    if (task->isFinished()) {
+        --m_opening;
+        route(paths, *listAmong);
+        return;
+    }
+    auto* wait = new QObject(this);
+    connect(DigestTask::events(), &TaskEvents::finished, wait, [this, wait, task, paths, listAmong] {
+        if (!task->isFinished() || !wait->parent())
+            return;
+        wait->setParent(nullptr); // answered once
+        wait->deleteLater();
+        --m_opening;
+        route(paths, *listAmong);
+    });
+}
+
+void FileOpener::route(const std::vector<std::string>& paths, bool listAmong) {
+    if (listAmong) {
+        DropObject* lists = m_window.dropObject(kListDrop);
+        show(lists);
+        lists->deliver(paths);
+        return;
+    }
     if (paths.size() == 2) {
         show(m_window.dropObject(kFile1Drop));
         m_window.dropObject(kFile1Drop)->deliver({paths[0]});

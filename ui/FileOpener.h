@@ -26,9 +26,13 @@ public:
     void chooseFor(DropObject* area);
     // False when the clipboard holds no local file.
     bool paste();
-    // One file: the single-file page; two: file 1 and file 2 of the comparison
-    // page; more: all of them on the single-file page, as one drop.
+    // With a checksum list among them: all of them on the list page, as one drop.
+    // Else one file: the single-file page; two: file 1 and file 2 of the comparison
+    // page; more: all of them on the single-file page, as one drop. Whether a list is
+    // among them is read off the window's thread: the files arrive once it is known.
     void openFiles(const std::vector<std::string>& paths);
+    // Whether files opened are still on their way to their page.
+    bool opening() const { return m_opening > 0; }
 
     // Where the chooser opens: the folder of the last file taken.
     QString lastFolder() const { return m_lastFolder; }
@@ -39,10 +43,12 @@ protected:
 private:
     void remember(const QByteArrayList& dropped);
     void show(DropObject* area) const;
+    void route(const std::vector<std::string>& paths, bool listAmong);
 
     MainWindow& m_window;
     std::function<bool()> m_holdsFile1;
     QString m_lastFolder;
+    int m_opening = 0;
 };
 
 } // namespace jiaoyan::ui
