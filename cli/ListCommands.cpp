@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,7 +132,7 @@ bool endList(const ListSequence::List& list, const VerifyOptions& options, const
         if (counts.mismatched)
             complain(warning(counts.mismatched, "computed checksum did NOT match", "computed checksums did NOT match"));
     }
-    if (options.ignoreMissing && counts.matched == 0)
+    if (options.ignoreMissing && counts.matched == 0 && !options.status)
         complain(shownList + ": no file was verified");
     const ListSignature& signature = list.opened.signature;
     const bool signatureHolds = signerHolds(signature, options) && !signature.fails() &&
@@ -178,12 +179,33 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
 
 } // namespace
 
+// A long option as written, or shortened to any start that names one option alone,
+// as coreutils takes it ("--stat" is --status); any other text unchanged.
+std::string longOption(const std::string& arg) {
+    static const char* const names[] = {"--quiet",  "--status",           "--strict",  "--ignore-missing", "--warn",
+                                        "--algo", "--require-signature", "--keyring", "--signer"};
+    if (arg.size() < 3 || arg.rfind("--", 0) != 0)
+        return arg;
+    const std::size_t equals = arg.find('=');
+    const std::string written = arg.substr(0, equals);
+    std::string found;
+    for (const char* name : names) {
+        if (written == name)
+            return arg;
+        if (std::string_view(name).starts_with(written))
+            found = found.empty() ? name : "--";
+    }
+    if (found.empty() || found == "--")
+        return arg;
+    return equals == std::string::npos ? found : found + arg.substr(equals);
+}
+
 int verifyLists(const std::vector<std::string>& args) {
     VerifyOptions options;
     std::vector<std::string> lists;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        const std::string a = optionsEnded ? args[i] : longOption(args[i]);
         if (optionsEnded || a == "-" || a.empty() || a.front() != '-') {
             lists.push_back(a);
         } else if (a == "--") {

@@ -12,6 +12,10 @@ namespace {
 
 constexpr std::size_t kAwaitedRun = 32;
 
+bool readsInput(const ListItem& item) {
+    return item.kind == ListItem::Kind::Entry && item.names->dashIsInput && item.entry.name == "-";
+}
+
 } // namespace
 
 struct ListChecker::Read {
@@ -162,7 +166,8 @@ void ListChecker::add(std::vector<ListItem> items) {
         if (slot.item.kind == ListItem::Kind::Entry) {
             const ListEntry& entry = slot.item.entry;
             const NameLookup& names = *slot.item.names;
-            const bool input = names.dashIsInput && entry.name == "-";
+            const bool input = readsInput(slot.item);
+            m_inputsAhead += input ? 1 : 0;
             std::string key = names.pathOf(entry.name) + '\0' + names.otherPathOf(entry.name);
             auto found = m_readOf.find(key);
             std::shared_ptr<Read> read = found == m_readOf.end() || input ? nullptr : found->second;
@@ -248,13 +253,19 @@ bool ListChecker::run(const std::function<bool(ListItem&)>& next,
     bool more = true;
     for (;;) {
         // Refilled half a window at a time, under one lock.
-        if (more && m_window.size() <= m_windowSize / 2) {
+        // Nothing after an entry read from standard input is taken before it is answered:
+        // a later list may read standard input too, and must find it where it is left.
+        if (more && m_window.size() <= m_windowSize / 2 && m_inputsAhead == 0) {
             std::vector<ListItem> items;
             while (more && m_window.size() + items.size() < m_windowSize) {
                 ListItem item;
                 more = next(item);
-                if (more)
-                    items.push_back(std::move(item));
+                if (!more)
+                    break;
+                const bool input = readsInput(item);
+                items.push_back(std::move(item));
+                if (input)
+                    break;
             }
             add(std::move(items));
         }
@@ -265,6 +276,8 @@ bool ListChecker::run(const std::function<bool(ListItem&)>& next,
         if (result.status == EntryResult::Status::Cancelled)
             return false;
         answer(front.item, result);
+        if (front.read && front.read->input)
+            --m_inputsAhead;
         if (front.read && --front.read->slots == 0) {
             auto found = m_readOf.find(front.read->key);
             if (found != m_readOf.end() && found->second == front.read)

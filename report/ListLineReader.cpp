@@ -115,7 +115,15 @@ ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigi
         parsed = untagged(rest, escaped);
     if (!parsed && origin.sfv)
         parsed = parseChecksumLine(line, false, true);
-    if (!parsed || parsed->name.find('\0') != std::string::npos || (origin.standardInput && parsed->name == "-"))
+    if (!parsed)
+        return Read::Malformed;
+    // A name is read as a C string: it ends at a NUL, and an escaped one may hold none.
+    if (const std::size_t nul = parsed->name.find('\0'); nul != std::string::npos) {
+        if (escaped)
+            return Read::Malformed;
+        parsed->name.resize(nul);
+    }
+    if (origin.standardInput && parsed->name == "-")
         return Read::Malformed;
     std::optional<DigestKind> kind = parsed->algorithm;
     if (!kind && m_preferred && algorithmOf(*m_preferred).hexLength == parsed->digest.size())

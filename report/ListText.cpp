@@ -64,7 +64,9 @@ std::optional<ListText> ListText::open(const std::string& path, bool regularOnly
         return std::nullopt;
     }
     ListText text;
-    if (S_ISREG(st.st_mode)) {
+    // Standard input is read from where it stands, and only once, whatever it is: a
+    // second "-" finds it at its end, as coreutils does.
+    if (S_ISREG(st.st_mode) && path != "-") {
         if (static_cast<std::uint64_t>(st.st_size) > kMaxListBytes) {
             error = kTooLarge;
             ::close(fd);

@@ -114,6 +114,19 @@ std::vector<std::pair<std::string, std::string>> oddLists() {
     };
 }
 
+// Whether the last of --quiet, --status and --warn (or a start of one) in `options` is --status.
+bool statusLast(const std::string& options) {
+    bool status = false;
+    for (std::size_t at = options.find("--"); at != std::string::npos; at = options.find("--", at + 2)) {
+        const std::string word = options.substr(at, options.find(' ', at) - at);
+        if (std::string("--quiet").starts_with(word) || std::string("--warn").starts_with(word))
+            status = false;
+        else if (std::string("--status").starts_with(word) && word.size() > 4)
+            status = true;
+    }
+    return status;
+}
+
 // Lists written by sha256sum itself, and lists with every kind of fault, checked by
 // both tools with each option: byte for byte the same, --warn's lines included. Under
 // --status nothing but coreutils' own messages is said.
@@ -128,20 +141,26 @@ TEST_F(Lists, VerifyAnswersAsSha256sumDoes) {
     list("nothing", "garbage\nmore garbage\n");
     list("quoted", zeros + "  x y\n" + zeros + "  a'b\n" + zeros + "  a:b\n" + zeros + "  $v\n" + zeros + "  x~y#z\n");
     list("binary", std::string("\x7f" "ELF\0\0\x01\x02", 8) + "\n\xff\xfe\n" + abc256 + "  a\n");
-    std::vector<std::string> lists = {"good", "crlf", "mixed", "unreadable", "missing-only", "nothing", "quoted", "binary"};
+    // A name ends at a NUL, as a C string does; an escaped one with a NUL is no line.
+    list("nul", abc256 + "  a" + std::string(1, '\0') + "x\n" + zeros + "  a" + std::string(1, '\0') + "\n" + "\\" +
+                    abc256 + "  a" + std::string(1, '\0') + "\nSHA256 (a" + std::string(1, '\0') + ") = " + abc256 +
+                    "\n" + zeros + "  gone" + std::string(1, '\0') + "\n");
+    list("controls", zeros + "  x\r\ry\n\\" + zeros + "  n\\nl\\r\n" + zeros + "  t\x01\x02'z\n");
+    std::vector<std::string> lists = {"good",   "crlf",   "mixed", "unreadable", "missing-only", "nothing",
+                                      "quoted", "binary", "nul",   "controls"};
     for (const auto& [name, text] : oddLists()) {
         list(name, text);
         lists.push_back(name);
     }
     const char* options[] = {"", "--quiet", "--status", "--strict", "--ignore-missing", "--ignore-missing --quiet",
                              "--warn", "--strict --warn --quiet", "--quiet --warn", "--warn --status",
-                             "--status --quiet"};
+                             "--status --quiet", "--status --ignore-missing", "--stat --str", "--ign --q"};
     for (const std::string& l : lists)
         for (const std::string o : options) {
             const Ran peer = runIn(dir.path(), "sha256sum -c " + o + " " + l);
             const Ran ours = runIn(dir.path(), cli + " verify " + o + " " + l);
             EXPECT_EQ(ours.code, peer.code) << l << " " << o;
-            EXPECT_EQ(withoutSignatureLines(ours.out, o.ends_with("--status") ? 0 : 1), peer.out) << l << " " << o;
+            EXPECT_EQ(withoutSignatureLines(ours.out, statusLast(o) ? 0 : 1), peer.out) << l << " " << o;
         }
     // Several lists at once, one form's choice carried from list to list as coreutils
     // carries it, and standard input in every way a shell gives it.
@@ -158,6 +177,14 @@ TEST_F(Lists, VerifyAnswersAsSha256sumDoes) {
         const Ran ours = runAs(dir.path(), way, cli + " verify"), peer = runAs(dir.path(), way, "sha256sum -c");
         EXPECT_EQ(ours.code, peer.code) << way;
         EXPECT_EQ(withoutSignatureLines(ours.out, 1), peer.out) << way;
+    }
+    // Standard input taken by an entry and then by a list, or by two lists: each finds
+    // it where the one before left it.
+    for (const char* way : {"TOOL dash - < a", "cat a | TOOL dash -", "TOOL - - < good", "cat good | TOOL - -",
+                            "TOOL - dash < dash"}) {
+        const Ran ours = runAs(dir.path(), way, cli + " verify"), peer = runAs(dir.path(), way, "sha256sum -c");
+        EXPECT_EQ(ours.code, peer.code) << way;
+        EXPECT_EQ(withoutSignatureLines(ours.out, 2), peer.out) << way;
     }
     // A list that is not there.
     const Ran absent = runIn(dir.path(), cli + " verify absent good");
