@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -264,6 +265,46 @@ void appendSignedPart(std::string& out, std::string_view line) {
     out.append(line.substr(0, last == std::string_view::npos ? 0 : last + 1)).append("\n");
 }
 
+// A detached signature is a few hundred bytes, a few kilobytes with many signers:
+// one larger than this is not read, so that a hostile one cannot fill the memory.
+constexpr std::size_t kMaxSignatureBytes = 1u << 20;
+
+// The bytes of a detached signature, read once; nothing when it cannot be read as a
+// regular file of at most kMaxSignatureBytes, `error` saying why.
+std::optional<std::string> signatureBytes(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = fd < 0 || !S_ISREG(st.st_mode) ? (fd < 0 ? std::strerror(errno) : "not a regular file")
+                                               : std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > kMaxSignatureBytes) {
+            error = "signature file too large";
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 } // namespace
 
 bool ListSignature::fails() const {
@@ -402,6 +443,16 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
     if (detached)
         signature.signatureFile = *detached;
 
+    // A signature beside the list that cannot be read is one that cannot be checked:
+    // the list fails rather than pass as an unsigned one would.
+    std::optional<std::string> signatureText;
+    std::string unreadable;
+    if (detached && !(signatureText = signatureBytes(*detached, unreadable))) {
+        signature.signatures.push_back({Signature::Status::CannotCheck, {}, {}, {}, {}, unreadable});
+        result.text = std::move(listBytes);
+        return result;
+    }
+
     initialise();
     TemporaryHome home;
     Context c; // released before the home goes
@@ -413,7 +464,7 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
     Data input, text, plain;
     gpgme_error_t e = 0;
     if (detached) {
-        e = gpgme_data_new_from_file(&input.data, detached->c_str(), 1);
+        e = gpgme_data_new_from_mem(&input.data, signatureText->data(), signatureText->size(), 0);
         if (!e)
             e = gpgme_data_new_from_mem(&text.data, listBytes.data(), listBytes.size(), 0);
         if (!e)

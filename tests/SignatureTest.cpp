@@ -122,6 +122,17 @@ TEST_F(SignedLists, WhatEachSignatureSays) {
     EXPECT_EQ(garbage.code, 1);
     std::filesystem::remove(list + ".asc");
 
+    // A signature file too large to be one is not read into memory: it cannot be checked.
+    {
+        std::ofstream huge(list + ".sig", std::ios::binary);
+        huge.seekp((8ll << 30) - 1);
+        huge.put('\n');
+    }
+    Ran tooLarge = verify(user, list);
+    EXPECT_EQ(line(tooLarge), "jiaoyan-cli: " + list + ": cannot check the signature: signature file too large");
+    EXPECT_EQ(tooLarge.code, 1);
+    std::filesystem::remove(list + ".sig");
+
     EXPECT_EQ(snapshot(user), before) << "nothing was written into the user's GnuPG home";
 }
 
