@@ -304,13 +304,23 @@ int checkBeside(const std::string& path) {
     }
     const ListsOutcome outcome = checkListFiles(lists, {}, DigestJob{}, 0, {path});
     const CheckedFile& file = outcome.files.front();
-    const bool signaturesHold = std::none_of(file.lists.begin(), file.lists.end(),
-                                             [&](std::size_t i) { return outcome.lists[i].signature.fails(); });
-    const bool intact = signaturesHold && file.ok > 0 && file.failed == 0 && file.unreadable == 0;
+    // Every list found is answered for: one that cannot be read, or a signed one refused,
+    // might have named the file otherwise.
+    const bool listsHold = std::none_of(outcome.lists.begin(), outcome.lists.end(), [](const CheckedList& l) {
+        return l.signature.fails() || !l.error.empty();
+    });
+    const bool intact = listsHold && file.ok > 0 && file.failed == 0 && file.unreadable == 0;
     std::fputs(checkText(intact ? Verdict::Match : Verdict::Mismatch), stdout);
     std::fputs("\n", stdout);
-    for (std::size_t i : file.lists) {
+    for (std::size_t i = 0; i < outcome.lists.size(); ++i) {
         const CheckedList& list = outcome.lists[i];
+        if (!list.error.empty()) {
+            complain(shownListName(list.path) + ": " + list.error);
+            continue;
+        }
+        if (list.signature.form != ListSignature::Form::Malformed &&
+            std::find(file.lists.begin(), file.lists.end(), i) == file.lists.end())
+            continue; // read, and naming other files only
         complain("list used: " + shownListName(list.path));
         for (const std::string& line : signatureLines(list.signature))
             complain(shownListName(list.path) + ": " + line);

@@ -49,6 +49,7 @@ struct Reading {
     bool list = false;
     bool namesFile = false;
     bool lookedInto = true; // false: not a regular file, or unreadable
+    bool unusable = false;  // cannot be read as a list: unreadable, too large, a refused signed list
 };
 
 template <class NextLine>
@@ -79,13 +80,13 @@ Reading readLines(NextLine next, const std::string& path, bool hinted, const std
 Reading lookAt(const std::string& path, const std::string* named) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {true, false, false};
+        return {true, false, false, true};
     if (static_cast<std::uint64_t>(st.st_size) > kMaxListBytes)
-        return {}; // no list is that large: a download
+        return {false, false, true, true}; // no list is that large: a download
     std::string error;
     std::optional<ListText> text = ListText::open(path, true, error);
     if (!text)
-        return {true, false, false};
+        return {true, false, false, true};
     const bool hinted = namedAsList(path);
     std::string first;
     while (text->next(first) && isCommentOrBlank(first)) {
@@ -99,10 +100,10 @@ Reading lookAt(const std::string& path, const std::string* named) {
     text->rewind();
     std::optional<std::string> whole = text->whole(error);
     if (!whole)
-        return {true, false, false};
+        return {true, false, false, true};
     const ClearsignedSplit split = splitClearsigned(*whole);
     if (split.kind != ClearsignedSplit::Kind::WellFormed)
-        return {true, false};
+        return {true, false, true, true};
     std::string_view rest = split.signedText;
     return readLines(
         [&](std::string& line) {
@@ -133,6 +134,23 @@ bool isChecksumList(const std::string& path) {
     return reading.list && reading.lookedInto;
 }
 
+namespace {
+
+// Whether a file that reads as a list is rather a download: one that a list named as
+// one, dropped with it or beside it, names. A forged download may well be a checksum
+// line (of the genuine list, say); it is still the file the user means to check.
+bool namedByAList(const std::string& path, const std::vector<std::string>& dropped) {
+    if (namedAsList(path))
+        return false;
+    const std::string name = fileNameOf(path);
+    for (const std::string& other : dropped)
+        if (other != path && namedAsList(other) && lookAt(other, &name).namesFile)
+            return true;
+    return !listsBeside(path).empty();
+}
+
+} // namespace
+
 DroppedFiles sortDropped(const std::vector<std::string>& paths) {
     DroppedFiles sorted;
     const std::set<std::string> dropped(paths.begin(), paths.end());
@@ -145,7 +163,7 @@ DroppedFiles sortDropped(const std::vector<std::string>& paths) {
         const bool besideSigned = !signedFile.empty() && ::stat(signedFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         if (!signedFile.empty() && dropped.count(signedFile))
             sorted.signatures.push_back(path);
-        else if (readsAsList(path))
+        else if (readsAsList(path) && !namedByAList(path, paths))
             sorted.lists.push_back(path);
         else if (besideSigned)
             sorted.signatures.push_back(path);
@@ -181,7 +199,10 @@ std::vector<std::string> listsBeside(const std::string& dataPath) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        if (lookAt(path, &name).namesFile)
+        // A list that cannot be read (or a signed one refused) might name the file: it is
+        // taken, so that the check fails and says why, rather than left out unsaid.
+        const Reading reading = lookAt(path, &name);
+        if (reading.namesFile || reading.unusable)
             found.push_back(path);
     }
     return found;

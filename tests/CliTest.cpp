@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -180,6 +182,19 @@ TEST(Cli, CheckOfAFileAgainstTheListBesideIt) {
          ok + "jiaoyan-cli: list used: {}/app.iso.md5\njiaoyan-cli: {}/app.iso.md5: not signed\n"},
         {"a changed file", {{"app.iso", "abd"}, {"SHA256SUMS", abc256 + "  app.iso\n"}}, 1,
          bad + "jiaoyan-cli: list used: {}/SHA256SUMS\njiaoyan-cli: {}/SHA256SUMS: not signed\n"},
+        {"a signed list beside it that is refused fails whatever another list says",
+         {{"app.iso", "abc"},
+          {"MD5SUMS", "900150983cd24fb0d6963f7d28e17f72  app.iso\n"},
+          {"SHA256SUMS", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + zeros +
+                             "  app.iso\n-----BEGIN PGP SIGNATURE-----\n\nAAAA\n-----END PGP SIGNATURE-----\nstray\n"}},
+         1,
+         bad + "jiaoyan-cli: list used: {}/MD5SUMS\njiaoyan-cli: {}/MD5SUMS: not signed\n"
+               "jiaoyan-cli: list used: {}/SHA256SUMS\njiaoyan-cli: {}/SHA256SUMS: not a well-formed signed list\n"},
+        {"a list beside it that cannot be read fails whatever another list says",
+         {{"app.iso", "abc"}, {"MD5SUMS", "900150983cd24fb0d6963f7d28e17f72  app.iso\n"}, {"SHA512SUMS", "TOO LARGE"}},
+         1,
+         bad + "jiaoyan-cli: list used: {}/MD5SUMS\njiaoyan-cli: {}/MD5SUMS: not signed\n"
+               "jiaoyan-cli: {}/SHA512SUMS: File too large for a checksum list\n"},
         {"no list names it", {{"app.iso", "abc"}, {"SHA256SUMS", abc256 + "  other\n"}}, 2,
          "jiaoyan-cli: {}/app.iso: no checksum list beside it names it; check it against the published value "
          "with: jiaoyan-cli check VALUE FILE\n"},
@@ -190,8 +205,11 @@ TEST(Cli, CheckOfAFileAgainstTheListBesideIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        for (const auto& [name, contents] : c.files)
+        for (const auto& [name, contents] : c.files) {
             dir.write(name, contents);
+            if (contents == "TOO LARGE")
+                std::filesystem::resize_file(dir / name, 300ull << 20); // sparse: nothing is written
+        }
         CliRun run = cli(quoted(dir / "app.iso").insert(0, "check "), true);
         EXPECT_EQ(run.code, c.code);
         std::string expected = c.out;

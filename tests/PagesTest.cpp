@@ -516,6 +516,20 @@ TEST_F(ListPage, WhatArrivesIsSortedAndEachFileChecked) {
         {"alone: lists of another folder are not looked at",
          {{"ubuntu.iso", "abc"}, {"sub/SHA256SUMS", listed}}, {"ubuntu.iso"}, noneBeside},
 
+        {"alone: a forged download that is itself a checksum line is still the download",
+         {{"ubuntu.iso", zeros + "  SHA256SUMS\n"}, {"SHA256SUMS", listed}}, {"ubuntu.iso"}, forged},
+        {"a forged download that is a checksum line, dropped with its list",
+         {{"ubuntu.iso", zeros + "  SHA256SUMS\n"}, {"SHA256SUMS", listed}}, {"ubuntu.iso", "SHA256SUMS"}, forged},
+        {"a list that cannot be read, dropped with a file and a list it matches",
+         {{"ubuntu.iso", "abc"}, {"SHA256SUMS", listed}, {"SHA512SUMS/", ""}}, {"ubuntu.iso", "SHA256SUMS", "SHA512SUMS"},
+         "有校验清单无法读取! 无法确认文件是否完好，谨防假冒文件!"},
+        {"alone: a signed list beside it that is refused fails whatever another says",
+         {{"ubuntu.iso", "abc"},
+          {"SHA256SUMS", listed},
+          {"SHA512SUMS", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\n\n" + std::string(128, '0') +
+                             "  ubuntu.iso\n-----BEGIN PGP SIGNATURE-----\n\nAAAA\n-----END PGP SIGNATURE-----\nstray\n"}},
+         {"ubuntu.iso"}, "清单不是格式完好的签名清单! 清单可能被篡改过!"},
+
         {"a list alone: files not downloaded are counted apart", {{"ubuntu.iso", "abc"}, {"SHA256SUMS", listed}},
          {"SHA256SUMS"}, "清单中找到的 1 个文件全部校验成功! 另有 1 个文件没有找到，没有校验。", "未找到  other.iso"},
         {"a list alone: none of its files there", {{"SHA256SUMS", listed}}, {"SHA256SUMS"},

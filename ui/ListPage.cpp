@@ -96,6 +96,9 @@ std::string listVerdict(const ListsOutcome& outcome) {
     if (std::any_of(outcome.lists.begin(), outcome.lists.end(),
                     [](const CheckedList& l) { return l.signature.fails(); }))
         return "清单的签名无效或签名密钥已吊销! 清单可能被篡改过!";
+    if (outcome.filesGiven && std::any_of(outcome.lists.begin(), outcome.lists.end(),
+                                          [](const CheckedList& l) { return !l.error.empty(); }))
+        return "有校验清单无法读取! 无法确认文件是否完好，谨防假冒文件!";
     if (outcome.filesGiven)
         return filesVerdict(outcome);
     const std::size_t checked = outcome.ok + outcome.failed + outcome.unreadable;
