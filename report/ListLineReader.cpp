@@ -64,10 +64,7 @@ ListOrigin ListOrigin::of(const std::string& listPath) {
 }
 
 ListLineReader::Form& ListLineReader::formOfLength(std::size_t digits) {
-    for (const Algorithm& a : kAlgorithms)
-        if (a.hexLength == digits)
-            return m_forms[indexOf(a.kind)];
-    return m_forms[indexOf(DigestKind::Crc32)]; // not reached: the length is an algorithm's
+    return m_forms[indexOf(*algorithmOfLength(digits))]; // a length untagged() has found an algorithm's
 }
 
 // "HASH  name", "HASH *name", or with one blank ("HASH name", "HASH\tname").

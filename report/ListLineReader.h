@@ -46,7 +46,7 @@ private:
     Form& formOfLength(std::size_t digits);
 
     std::optional<DigestKind> m_preferred;
-    std::array<Form, kDigestCount> m_forms{}; // by the index of the first algorithm of a length
+    std::array<Form, kDigestCount> m_forms{}; // by the index of the algorithm a length gives
 
 };
 

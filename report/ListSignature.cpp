@@ -273,12 +273,14 @@ constexpr std::size_t kMaxSignatureBytes = 1u << 20;
 // regular file of at most kMaxSignatureBytes, `error` saying why.
 std::optional<std::string> signatureBytes(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = fd < 0 || !S_ISREG(st.st_mode) ? (fd < 0 ? std::strerror(errno) : "not a regular file")
-                                               : std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
+    if (const bool statted = ::fstat(fd, &st) == 0; !statted || !S_ISREG(st.st_mode)) {
+        error = statted ? "not a regular file" : std::strerror(errno);
+        ::close(fd);
         return std::nullopt;
     }
     std::string bytes;
