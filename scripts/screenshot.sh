@@ -11,7 +11,7 @@ out=$(mkdir -p "$2" && cd "$2" && pwd)
 work=$(mktemp -d)
 (cd "$build" && cpack -G DEB -B "$work" >/dev/null)
 deb=$(ls "$work"/jiaoyan_*_amd64.deb)
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x640x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x640x24 -nolisten tcp -noreset 2>/dev/null & echo "pid $!")
 read -r _ xpid <&3
 read -r display <&3
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb

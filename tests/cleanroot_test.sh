@@ -44,7 +44,7 @@ for dir in proc dev; do
   mount --bind "/$dir" "$root/$dir"
   mounted+=("$root/$dir")
 done
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x640x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x640x24 -nolisten tcp -noreset 2>/dev/null & echo "pid $!")
 read -r _ xvfb <&3
 read -r display <&3
 mkdir -p "$root/tmp/.X11-unix"

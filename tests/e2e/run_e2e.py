@@ -43,6 +43,7 @@ class Session:
     def __init__(self, workdir):
         self.workdir = workdir
         self.procs = []
+        self.tools = []
         self.env = {k: v for k, v in os.environ.items() if not (k.startswith("QT_") and "SCALE" in k)}
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.update({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": workdir, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
@@ -52,7 +53,11 @@ class Session:
 
     def start_x(self):
         read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        # -noreset: without it the server resets whenever its last client leaves, as each
+        # xdotool search does while a tool is still starting, and a tool that connects
+        # during the reset is refused and ends.
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                                 "-noreset"],
                                 pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         self.procs.append(xvfb)
@@ -112,6 +117,23 @@ class Session:
         self.procs.append(p)
         return p
 
+    def describe(self):
+        """What a failed run leaves to go on: the windows on the display, each tool's
+        threads where it still runs, and what each tool wrote to its error output."""
+        log("windows:", self.run("xdotool", "search", "--name", ".", check=False).stdout.decode().split())
+        names = self.run("sh", "-c", "for w in $(xdotool search --name .); do echo \"$w $(xdotool getwindowname $w)\"; done",
+                         check=False).stdout.decode("utf-8", "replace")
+        log("window names:\n" + names)
+        for tool in self.tools:
+            state = "running" if tool.proc.poll() is None else "ended with %d" % tool.proc.returncode
+            log("tool pid %d %s" % (tool.proc.pid, state))
+            if tool.proc.poll() is None and shutil.which("gdb"):
+                r = self.run("gdb", "-p", str(tool.proc.pid), "-batch", "-ex", "thread apply all bt 30", check=False,
+                             timeout=STEP_TIMEOUT)
+                log("threads:\n" + r.stdout.decode("utf-8", "replace")[-20000:])
+            with open(tool.errors, "rb") as errors:
+                log("error output:\n" + errors.read()[-20000:].decode("utf-8", "replace"))
+
     def close(self):
         for p in reversed(self.procs):
             if p.poll() is None:
@@ -133,11 +155,19 @@ class Tool:
 
     def __init__(self, s, *args, cwd=None):
         self.s = s
-        self.proc = s.spawn(JIAOYAN, *args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=cwd)
-        self.wid = s.window("--name", "^文件校验工具", what="the tool's window", timeout=START_TIMEOUT)
+        self.errors = os.path.join(s.workdir, "jiaoyan-%d.stderr" % len(s.tools))
+        with open(self.errors, "wb") as errors:
+            self.proc = s.spawn(JIAOYAN, *args, stdout=subprocess.DEVNULL, stderr=errors, cwd=cwd)
+        s.tools.append(self)
+        self.wid = wait_for(self.window_or_end, "the tool's window", START_TIMEOUT)
         geometry = dict(line.split("=") for line in s.xdo("getwindowgeometry", "--shell", self.wid).split())
         self.x, self.y = int(geometry["X"]), int(geometry["Y"])
         assert (int(geometry["WIDTH"]), int(geometry["HEIGHT"])) == (564, 276), geometry
+
+    def window_or_end(self):
+        if self.proc.poll() is not None:
+            raise AssertionError("the tool ended before its window was shown, exit code %d" % self.proc.returncode)
+        return (self.s.windows("--name", "^文件校验工具") or [None])[0]
 
     def at(self, point):
         return str(self.x + point[0]), str(self.y + point[1])
@@ -549,6 +579,12 @@ def main():
         log("ok: closed %.2f s after Esc with MD2 still running (about %.0f s left)" % (elapsed, md2_left))
         print("e2e: all passed", flush=True)
         return 0
+    except BaseException:
+        try:
+            s.describe()
+        except Exception as e:  # the first failure is the one to report
+            log("could not describe the failure:", repr(e))
+        raise
     finally:
         s.close()
         if os.path.isdir(os.path.join(work, "gnupg")):
