@@ -3,6 +3,7 @@
 #include "CryptoProvider.h"
 
 #include <nettle/md2.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <array>
@@ -235,5 +236,7 @@ void resetAvailability() {
     for (auto& alg : a.algorithms)
         alg = true;
 }
+
+void releaseThreadState() { OPENSSL_thread_stop(); }
 
 } // namespace jiaoyan::crypto

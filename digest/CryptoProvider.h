@@ -33,6 +33,11 @@ bool getHashParam(HashHandle hash, std::uint32_t param, std::uint8_t* buffer, st
 void destroyHash(HashHandle hash);
 void releaseContext(ProviderHandle provider, std::uint32_t flags);
 
+// Frees what the crypto library keeps for the calling thread. A thread nobody joins
+// calls it before it says it has ended, so that nothing of its own is left behind
+// when the tool ends right after.
+void releaseThreadState();
+
 // Test seam: make a provider type, one algorithm, or the verify-context flag unavailable.
 void setProviderTypeAvailable(std::uint32_t providerType, bool available);
 void setAlgorithmAvailable(std::uint32_t algorithm, bool available);

@@ -1,5 +1,6 @@
 #include "DigestTask.h"
 
+#include "CryptoProvider.h"
 #include "DigestTaskTesting.h"
 
 #include <QSocketNotifier>
@@ -188,7 +189,12 @@ void DigestTask::launch(const std::shared_ptr<DigestTask>& task, std::function<v
     try {
         if (!threads)
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        std::thread([task, work = std::move(work)] { run(task, work); }).detach();
+        std::thread([task, work = std::move(work)] {
+            run(task, [&work] {
+                work();
+                crypto::releaseThreadState();
+            });
+        }).detach();
     } catch (const std::system_error&) {
         run(task, work); // no thread to be had: the work is done here
     }
