@@ -2,20 +2,71 @@
 
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
+#include <vector>
+#include <wctype.h>
 
 namespace jiaoyan::cli {
+namespace {
+
+// The characters the C library of a UTF-8 locale calls printable; without such a
+// locale, every character past the C1 controls.
+bool printable(char32_t c) {
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return utf8 ? ::iswprint_l(static_cast<wint_t>(c), utf8) != 0 : c >= 0xA0;
+}
+
+// The length of the well-formed UTF-8 character at s[i], or 0.
+std::size_t utf8Length(const std::string& s, std::size_t i, char32_t& c) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    c = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (t & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+// Which bytes coreutils writes as escapes: control characters, bytes that are no
+// UTF-8 character, and every byte of a character that is not printable.
+std::vector<bool> escapedBytes(const std::string& name) {
+    std::vector<bool> escaped(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        char32_t c = 0;
+        const std::size_t n = utf8Length(name, i, c);
+        if (n == 0) {
+            escaped[i++] = true;
+            continue;
+        }
+        const bool hidden = c < 0x20 || c == 0x7F || (c >= 0x80 && !printable(c));
+        for (std::size_t k = 0; k < n; ++k)
+            escaped[i + k] = hidden;
+        i += n;
+    }
+    return escaped;
+}
+
+} // namespace
 
 std::string quotedName(const std::string& name) {
     auto special = [](unsigned char c, bool first) {
-        return c < 0x20 || c == 0x7F || std::strchr(" !\"$&'()*;<>?[\\]^`{|}:", c) ||
-               (first && (c == '~' || c == '#'));
+        return std::strchr(" !\"$&'()*;<>?[\\]^`{|}:", c) || (first && (c == '~' || c == '#'));
     };
+    const std::vector<bool> escaped = escapedBytes(name);
     bool plain = !name.empty();
     bool control = false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        plain = plain && !special(c, i == 0);
-        control = control || c < 0x20 || c == 0x7F;
+        plain = plain && !escaped[i] && !special(c, i == 0);
+        control = control || escaped[i];
     }
     if (plain)
         return name;
@@ -23,10 +74,14 @@ std::string quotedName(const std::string& name) {
     if (onlyQuote && name.find('\'') != std::string::npos)
         return "\"" + name + "\"";
     std::string out = "'";
-    bool inEscapes = false; // within a $'...' run of escaped characters
-    for (char ch : name) {
+    // Within a $'...' run of escaped characters. coreutils writes a name that holds an
+    // apostrophe twice, and the second writing starts in the state the first ended in:
+    // after a name that ends in escapes, a run is taken as open from the start.
+    bool inEscapes = name.find('\'') != std::string::npos && escaped.back();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char ch = name[i];
         const auto c = static_cast<unsigned char>(ch);
-        const bool control = c < 0x20 || c == 0x7F;
+        const bool control = escaped[i];
         if (inEscapes && !control) {
             if (ch != '\'')
                 out += "''"; // an apostrophe's own quoting closes the escapes
@@ -47,12 +102,7 @@ std::string quotedName(const std::string& name) {
             out += ch;
         }
     }
-    if (inEscapes)
-        out += "''";
-    out += "'";
-    // A name that ends in an escape needs no empty quotes after it.
-    if (out.size() >= 3 && out.compare(out.size() - 3, 3, "'''") == 0)
-        out.resize(out.size() - 2);
+    out += "'"; // closes the quotes, or the run of escapes
     return out;
 }
 

@@ -399,6 +399,27 @@ TEST_F(Lists, SumWritesAsTheToolsAndVerifyReadsItBack) {
     EXPECT_EQ(bad.out, runIn(dir.path(), "sha256sum d missing a").out);
 }
 
+// Names that are no text, or hold characters a terminal does not show, are written
+// in messages as coreutils writes them in a UTF-8 locale: those bytes as escapes.
+TEST_F(Lists, UnprintableNamesAreQuotedAsCoreutilsQuotesThem) {
+    const std::string names =
+        "$'a\\xfeb' $'\\xfe' $'x\\xc2\\x85y' $'\\xe4\\xb8' $'\\xe4\\xb8X' $'ab\\xfe\\x01c' $'\\xe4\\xb8\\xad\\xfe' "
+        "$'\\xe2\\x80\\xa8' $'\\xcd\\xb8' $'\\xc0\\x80' $'\\xed\\xa0\\x80' $'\\xf4\\x90\\x80\\x80' $'a\\xe2\\x80\\xaeb' "
+        "'\xc3\xa9 z' $'it\\'s\\xfe' $'\\xc2\\xa0' $'\\x01it\\'s\\x01' $'\\x01\\'' $'\\'\\x01' $'\\x01a\\'' "
+        "$'a\\'\\x01' $'it\\'s\\x01x\\'y' $'a b\\'c\\x7f' $'\\x01a\\'$' '$a'\\'";
+    const Ran ours = runIn(dir.path(), cli + " sum SHA256 " + names);
+    const Ran peer = runIn(dir.path(), "LC_ALL=C.UTF-8 sha256sum " + names);
+    EXPECT_EQ(ours.code, 1);
+    EXPECT_EQ(ours.out, peer.out);
+    EXPECT_NE(peer.out.find("'a'$'\\376''b'"), std::string::npos) << peer.out; // the peer does escape
+    // The same names in a list: each line's verdict and the message before it.
+    ASSERT_EQ(runIn(dir.path(), "for n in " + names + "; do printf '%s  %s\\n' " + zeros + " \"$n\"; done > odd").code, 0);
+    const Ran oursList = runIn(dir.path(), cli + " verify odd");
+    const Ran peerList = runIn(dir.path(), "LC_ALL=C.UTF-8 sha256sum -c odd");
+    EXPECT_EQ(oursList.code, peerList.code);
+    EXPECT_EQ(withoutSignatureLines(oursList.out, 1), peerList.out);
+}
+
 // Lists as people find them: BSD tags, SFV and coreutils lines mixed in one SFV list,
 // the algorithm from --algo where the length alone cannot tell, names found beside
 // the list when the current folder has none, entries that are no regular file, and a
