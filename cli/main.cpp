@@ -59,7 +59,7 @@ DigestList digestsOf(const std::string& path, DigestSet digests) {
     DigestJob job;
     job.digests = digests;
     DigestOutcome outcome = digestFile(path, job);
-    return outcome.ok() ? DigestList(outcome.texts.begin(), outcome.texts.end()) : DigestList();
+    return outcome.ok() ? DigestList(outcome.texts.begin(), outcome.texts.begin() + kDigestCount) : DigestList();
 }
 
 int report(const std::vector<std::string>& files) {
@@ -93,6 +93,8 @@ int check(std::optional<std::string> algorithm, const std::string& value, const 
     } else {
         kind = suggestedAlgorithm(value, DigestKind::Md5, fileNameOf(path));
     }
+    if (kind && !inWindow(*kind))
+        return usage();
     KnownValueCheck result;
     if (!kind) {
         // No digest length, no tag: nothing to compare with, as a wrong value.

@@ -28,9 +28,35 @@ std::optional<DigestKind> algorithmNamed(std::string_view name) {
 std::optional<DigestKind> algorithmOfLength(std::size_t digits, bool preferMd2) {
     if (digits == algorithmOf(DigestKind::Md5).hexLength)
         return preferMd2 ? DigestKind::Md2 : DigestKind::Md5;
+    for (std::size_t i = 0; i < kDigestCount; ++i)
+        if (kAlgorithms[i].hexLength == digits)
+            return kAlgorithms[i].kind;
+    return std::nullopt;
+}
+
+std::optional<DigestKind> firstOfLength(std::size_t digits) {
     for (const Algorithm& a : kAlgorithms)
         if (a.hexLength == digits)
             return a.kind;
+    return std::nullopt;
+}
+
+std::optional<DigestKind> algorithmOfListName(const std::string& fileName, std::size_t digits) {
+    const std::string_view name(fileName);
+    const std::string_view stem = name.substr(0, name.find('.'));
+    for (const Algorithm& a : kAlgorithms) {
+        if (a.hexLength != digits)
+            continue;
+        for (const char* listName : a.listNames) {
+            if (!listName)
+                continue;
+            const std::string_view wanted(listName);
+            const bool suffix = wanted.front() == '.';
+            if (suffix ? name.size() > wanted.size() && sameIgnoringCase(name.substr(name.size() - wanted.size()), wanted)
+                       : sameIgnoringCase(stem, wanted))
+                return a.kind;
+        }
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
 // The only file that includes the crypto libraries: OpenSSL EVP for MD5, SHA-1,
-// SHA-256 and SHA-512, Nettle for MD2 (Debian's OpenSSL is built without it).
+// SHA-256, SHA-512, BLAKE2b-512, SHA3-256, SHA3-512 and SM3, Nettle for MD2 (Debian's OpenSSL is built without it).
 #include "CryptoProvider.h"
 
 #include <nettle/md2.h>
@@ -19,7 +19,7 @@ struct Availability {
     std::atomic<bool> rsaFull{true};
     std::atomic<bool> rsaAes{true};
     std::atomic<bool> verifyContext{true};
-    std::array<std::atomic<bool>, 5> algorithms{true, true, true, true, true};
+    std::array<std::atomic<bool>, 9> algorithms{true, true, true, true, true, true, true, true, true};
 };
 Availability& availability() {
     static Availability a;
@@ -33,6 +33,10 @@ int algorithmIndex(std::uint32_t algorithm) {
     case CALG_SHA1: return 2;
     case CALG_SHA_256: return 3;
     case CALG_SHA_512: return 4;
+    case CALG_BLAKE2B_512: return 5;
+    case CALG_SHA3_256: return 6;
+    case CALG_SHA3_512: return 7;
+    case CALG_SM3: return 8;
     default: return -1;
     }
 }
@@ -43,9 +47,11 @@ std::uint32_t providerTypeOf(std::uint32_t algorithm) {
 
 const EVP_MD* evpDigest(std::uint32_t algorithm) {
     // Fetched once: an implicit fetch on every init would cost more than hashing 4 KiB.
-    static const std::array<EVP_MD*, 5> digests{
+    static const std::array<EVP_MD*, 9> digests{
         nullptr, EVP_MD_fetch(nullptr, "MD5", nullptr), EVP_MD_fetch(nullptr, "SHA1", nullptr),
-        EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_fetch(nullptr, "SHA512", nullptr)};
+        EVP_MD_fetch(nullptr, "SHA256", nullptr), EVP_MD_fetch(nullptr, "SHA512", nullptr),
+        EVP_MD_fetch(nullptr, "BLAKE2B-512", nullptr), EVP_MD_fetch(nullptr, "SHA3-256", nullptr),
+        EVP_MD_fetch(nullptr, "SHA3-512", nullptr), EVP_MD_fetch(nullptr, "SM3", nullptr)};
     int index = algorithmIndex(algorithm);
     return index > 0 ? digests[static_cast<std::size_t>(index)] : nullptr;
 }

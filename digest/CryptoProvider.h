@@ -22,6 +22,11 @@ inline constexpr std::uint32_t CALG_MD5 = 0x8003;
 inline constexpr std::uint32_t CALG_SHA1 = 0x8004;
 inline constexpr std::uint32_t CALG_SHA_256 = 0x800C;
 inline constexpr std::uint32_t CALG_SHA_512 = 0x800E;
+// Further digests of the RSA-and-AES provider, numbered past the classic ones.
+inline constexpr std::uint32_t CALG_BLAKE2B_512 = 0x8101;
+inline constexpr std::uint32_t CALG_SHA3_256 = 0x8102;
+inline constexpr std::uint32_t CALG_SHA3_512 = 0x8103;
+inline constexpr std::uint32_t CALG_SM3 = 0x8104;
 
 bool acquireContext(ProviderHandle* provider, const char* container, const char* providerName,
                     std::uint32_t providerType, std::uint32_t flags);

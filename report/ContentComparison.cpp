@@ -91,9 +91,9 @@ Verdict compareFiles(const std::string& path1, const std::string& path2) {
         return Verdict::Mismatch;
     // Different bytes with one CRC-32: the further digests, cheapest first.
     std::vector<DigestKind> rest;
-    for (const Algorithm& a : kAlgorithms)
-        if (a.kind != DigestKind::Crc32)
-            rest.push_back(a.kind);
+    for (std::size_t i = 0; i < kDigestCount; ++i)
+        if (kAlgorithms[i].kind != DigestKind::Crc32)
+            rest.push_back(kAlgorithms[i].kind);
     std::stable_sort(rest.begin(), rest.end(),
                      [](DigestKind a, DigestKind b) { return algorithmOf(a).cost < algorithmOf(b).cost; });
     for (DigestKind kind : rest) {

@@ -4,22 +4,30 @@
 
 namespace jiaoyan {
 DigestAccumulator::DigestAccumulator(DigestKind kind) : m_kind(kind) {
-    if (kind == DigestKind::Crc32)
-        return;
     const Algorithm& a = algorithmOf(kind);
+    if (a.maker == DigestMaker::Crc32)
+        return;
+    if (a.maker == DigestMaker::XxHash) {
+        m_xxHash.emplace(kind);
+        return;
+    }
     m_provider.emplace(a.providerType);
     m_hash.emplace(m_provider->handle(), a.providerAlgorithm);
     m_failed = !*m_hash;
 }
 
 void DigestAccumulator::add(ByteView data) {
-    if (m_kind == DigestKind::Crc32)
+    if (m_xxHash)
+        m_xxHash->add(data);
+    else if (m_kind == DigestKind::Crc32)
         m_crc.add(data);
     else if (!m_failed)
         m_failed = !m_hash->add(data);
 }
 
 std::string DigestAccumulator::text() const {
+    if (m_xxHash)
+        return m_xxHash->text();
     if (m_kind == DigestKind::Crc32)
         return m_crc.text();
     if (m_failed)

@@ -4,12 +4,13 @@
 #include "DigestList.h"
 #include "ScopedHash.h"
 #include "ScopedProvider.h"
+#include "XxHash.h"
 
 #include <optional>
 
 namespace jiaoyan {
 
-// One running digest of a kind, through the provider layer (CRC-32 through its own code).
+// One running digest of a kind, made as its row in the algorithm table says.
 class DigestAccumulator {
 public:
     explicit DigestAccumulator(DigestKind kind);
@@ -23,6 +24,7 @@ private:
     std::optional<crypto::ScopedProvider> m_provider;
     std::optional<crypto::ScopedHash> m_hash;
     Crc32 m_crc;
+    std::optional<XxHash> m_xxHash;
     bool m_failed = false;
 };
 

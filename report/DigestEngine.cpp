@@ -20,7 +20,7 @@ using Group = std::vector<std::unique_ptr<DigestAccumulator>>;
 // Longest-first assignment of the requested digests to at most `workers` groups.
 std::vector<Group> splitIntoGroups(DigestSet set, unsigned workers) {
     std::vector<DigestKind> kinds;
-    for (std::size_t i = 0; i < kDigestCount; ++i)
+    for (std::size_t i = 0; i < kAlgorithmCount; ++i)
         if (set.has(static_cast<DigestKind>(i)))
             kinds.push_back(static_cast<DigestKind>(i));
     std::stable_sort(kinds.begin(), kinds.end(),
@@ -255,7 +255,7 @@ DigestOutcome digestFile(const std::string& path, const DigestJob& job) { return
 DigestOutcome digestStream(int fd, const DigestJob& job) {
     DigestOutcome outcome;
     std::vector<std::unique_ptr<DigestAccumulator>> digests;
-    for (std::size_t i = 0; i < kDigestCount; ++i)
+    for (std::size_t i = 0; i < kAlgorithmCount; ++i)
         if (job.digests.has(static_cast<DigestKind>(i)))
             digests.push_back(std::make_unique<DigestAccumulator>(static_cast<DigestKind>(i)));
     std::vector<std::uint8_t> buffer(1 << 16);

@@ -33,7 +33,7 @@ struct DigestOutcome {
     enum class Failure { None, Open, Read, Changed, NotAsItsSize };
     Failure failure = Failure::None;
     int openError = 0;
-    std::array<std::string, kDigestCount> texts; // the requested kinds; others empty
+    std::array<std::string, kAlgorithmCount> texts; // the requested kinds; others empty
     FileIdentity identity;                       // the version that was read
 
     bool ok() const { return status == Status::Ok; }

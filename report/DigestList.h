@@ -20,6 +20,7 @@ public:
         for (DigestKind k : kinds)
             m_bits |= bit(k);
     }
+    // The window's six.
     static constexpr DigestSet all() { return DigestSet(0x3F); }
     // The five a report shows.
     static constexpr DigestSet report() { return DigestSet(0x3E); }
@@ -31,9 +32,10 @@ public:
     constexpr bool operator==(const DigestSet&) const = default;
 
 private:
-    constexpr explicit DigestSet(std::uint8_t bits) : m_bits(bits) {}
-    static constexpr std::uint8_t bit(DigestKind k) { return std::uint8_t(1u << static_cast<unsigned>(k)); }
-    std::uint8_t m_bits = 0;
+    constexpr explicit DigestSet(std::uint16_t bits) : m_bits(bits) {}
+    static constexpr std::uint16_t bit(DigestKind k) { return std::uint16_t(1u << static_cast<unsigned>(k)); }
+    std::uint16_t m_bits = 0;
+    static_assert(kAlgorithmCount <= 16);
 };
 
 } // namespace jiaoyan

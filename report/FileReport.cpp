@@ -119,7 +119,7 @@ FileReport makeFileReport(const std::string& path, FileSource& source, const Dig
     report.text = reportText(path, sizeKb, outcome);
     report.identity = outcome.identity;
     if (outcome.ok())
-        report.digests.assign(outcome.texts.begin(), outcome.texts.end());
+        report.digests.assign(outcome.texts.begin(), outcome.texts.begin() + kDigestCount);
     return report;
 }
 

@@ -15,7 +15,7 @@ bool isTagCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c))
 // The algorithm a tag names, spelt exactly as the tools write it.
 std::optional<DigestKind> algorithmTagged(std::string_view tag) {
     for (const Algorithm& a : kAlgorithms)
-        if (tag == a.name)
+        if (tag == a.name || (a.otherTag && tag == a.otherTag))
             return a.kind;
     return std::nullopt;
 }
@@ -60,19 +60,28 @@ std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
 ListOrigin ListOrigin::of(const std::string& listPath) {
     const std::string name = fileNameOf(listPath);
     const bool sfv = name.size() >= 4 && asciiLower(name.substr(name.size() - 4)) == ".sfv";
-    return {sfv, listPath == "-"};
+    return {sfv, listPath == "-", listPath == "-" ? std::string() : name};
 }
 
 ListLineReader::Form& ListLineReader::formOfLength(std::size_t digits) {
-    return m_forms[indexOf(*algorithmOfLength(digits))]; // a length untagged() has found an algorithm's
+    return m_forms[indexOf(*firstOfLength(digits))]; // a length untagged() has found an algorithm's
+}
+
+std::optional<DigestKind> ListLineReader::untaggedKind(std::size_t digits, const ListOrigin& origin) const {
+    if (m_preferred && algorithmOf(*m_preferred).hexLength == digits)
+        return m_preferred;
+    if (auto named = algorithmOfListName(origin.fileName, digits))
+        return named;
+    return algorithmOfLength(digits);
 }
 
 // "HASH  name", "HASH *name", or with one blank ("HASH name", "HASH\tname").
-std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool escaped) {
+std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool escaped, const ListOrigin& origin) {
     std::size_t end = 0;
     while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end])))
         ++end;
-    if (!algorithmOfLength(end) || line.size() < end + 2 || !isBlank(line[end]))
+    const std::optional<DigestKind> kind = untaggedKind(end, origin);
+    if (!kind || line.size() < end + 2 || !isBlank(line[end]))
         return std::nullopt;
     std::size_t start = end + 1;
     bool binary = false;
@@ -90,8 +99,8 @@ std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool
     std::optional<std::string> name = escaped ? unescapedName(line.substr(start)) : std::string(line.substr(start));
     if (!name)
         return std::nullopt;
-    return ChecksumLine{ChecksumLine::Form::Coreutils, std::nullopt, std::string(line.substr(0, end)),
-                        std::move(*name), binary};
+    return ChecksumLine{ChecksumLine::Form::Coreutils, kind, std::string(line.substr(0, end)), std::move(*name),
+                        binary};
 }
 
 ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigin& origin, ListEntry& entry) {
@@ -109,7 +118,7 @@ ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigi
         rest.remove_prefix(1);
     std::optional<ChecksumLine> parsed = tagged(rest, escaped);
     if (!parsed)
-        parsed = untagged(rest, escaped);
+        parsed = untagged(rest, escaped, origin);
     if (!parsed && origin.sfv)
         parsed = parseChecksumLine(line, false, true);
     if (!parsed)
@@ -122,11 +131,7 @@ ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigi
     }
     if (origin.standardInput && parsed->name == "-")
         return Read::Malformed;
-    std::optional<DigestKind> kind = parsed->algorithm;
-    if (!kind && m_preferred && algorithmOf(*m_preferred).hexLength == parsed->digest.size())
-        kind = m_preferred;
-    if (!kind)
-        kind = algorithmOfLength(parsed->digest.size());
+    const std::optional<DigestKind> kind = parsed->algorithm;
     if (!kind)
         return Read::Malformed;
     entry.name = std::move(parsed->name);

@@ -19,6 +19,7 @@ struct ListEntry {
 struct ListOrigin {
     bool sfv = false;           // named *.sfv: SFV lines and ";" comments are read too
     bool standardInput = false; // a name "-" is then no file
+    std::string fileName;       // without its folder: "b2sums.txt" reads 128 digits as BLAKE2b
     static ListOrigin of(const std::string& listPath);
 };
 
@@ -26,7 +27,8 @@ struct ListOrigin {
 // them: "#" comments only in the first column, the "HASH  name", "HASH *name" and
 // one-blank forms, tags as those tools write them ("SHA256", never "sha256" or
 // "SHA-256") with or without blanks. The algorithm of a line is its tag's, else the
-// preferred one when the digest has its length, else the one its length gives.
+// preferred one when the digest has its length, else the one the list's name gives
+// that length, else the one of the window's six its length gives.
 // Each line is read as the tool of its digest's length reads it: one reader serves
 // all the lists of a run and, as in that tool, the first line of that length in one
 // of the two untagged forms rules out the other for every later line of that length.
@@ -40,13 +42,14 @@ public:
     Read read(std::string_view line, const ListOrigin& origin, ListEntry& entry);
 
 private:
-    std::optional<ChecksumLine> untagged(std::string_view line, bool escaped);
+    std::optional<ChecksumLine> untagged(std::string_view line, bool escaped, const ListOrigin& origin);
+    std::optional<DigestKind> untaggedKind(std::size_t digits, const ListOrigin& origin) const;
 
     enum class Form { Undecided, TwoCharacters, OneBlank };
     Form& formOfLength(std::size_t digits);
 
     std::optional<DigestKind> m_preferred;
-    std::array<Form, kDigestCount> m_forms{}; // by the index of the algorithm a length gives
+    std::array<Form, kAlgorithmCount> m_forms{}; // by the index of the first algorithm of a length
 
 };
 

@@ -2,6 +2,7 @@
 // Real OpenPGP keys and signatures for the tests, made by gpg in temporary homes
 // (ed25519: well under a second a key): the user's (the publisher's), a stranger's,
 // a revoked, an expired and a subkeyed key. Every agent the homes start is ended.
+#include "CommandOutput.h"
 #include "TempDir.h"
 
 #include <cstdio>
@@ -79,17 +80,7 @@ public:
     TempDir user, stranger, revoked, expired, subkeyed, both;
 
 private:
-    static std::string run(const std::string& command) {
-        std::string out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[256];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        ::pclose(pipe);
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
+    static std::string run(const std::string& command) { return commandOutput(command); }
     void gpg(const TempDir& home, const std::string& args) {
         const std::string command = "gpg --homedir '" + home.path() +
                                     "' --batch --yes --pinentry-mode loopback --passphrase '' --quiet " + args +

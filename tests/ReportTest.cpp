@@ -1,5 +1,6 @@
 #include "ContentComparison.h"
 #include "Crc32.h"
+#include "CommandOutput.h"
 #include "CryptoProvider.h"
 #include "FileReport.h"
 #include "FileSource.h"
@@ -237,6 +238,55 @@ TEST(FileReport, UnreadableForLackOfPermission) {
     inChild([&] { return ::setgid(65534) == 0 && ::setuid(65534) == 0 && check(); });
 }
 
+// What a peer prints for `path`: the first word of its output, or what follows " = ".
+std::string peerDigest(const std::string& command, const std::string& path) {
+    return commandOutput(command + " '" + path + "' 2>/dev/null | sed 's/.* = //' | cut -d' ' -f1");
+}
+
+// The digests beyond the window's six, fed in chunks of every split and spread over
+// one to three workers, give what their peers give for the same files.
+TEST(DigestEngine, FurtherAlgorithmsAsTheirPeersAcrossChunkBoundaries) {
+    const struct {
+        DigestKind kind;
+        const char* peer;
+    } peers[] = {
+        {DigestKind::Blake2b, "b2sum"},
+        {DigestKind::Sha3_256, "openssl dgst -sha3-256 -r"},
+        {DigestKind::Sha3_512, "openssl dgst -sha3-512 -r"},
+        {DigestKind::Sm3, "openssl dgst -sm3 -r"},
+        {DigestKind::Xxh64, "xxhsum -H1"},
+        {DigestKind::Xxh3, "xxhsum -H3"},
+        {DigestKind::Xxh128, "xxhsum -H2"},
+    };
+    TempDir dir;
+    EngineTuning small;
+    small.chunkSize = 4096;
+    small.ringSlots = 3;
+    DigestJob job;
+    job.digests = {};
+    for (const auto& p : peers)
+        job.digests = job.digests.with(p.kind);
+    const std::string data = randomBytes(3 * 4096 + 17, 11);
+    for (std::size_t size : {0ul, 1ul, 63ul, 240ul, 4095ul, 4096ul, 4097ul, 3ul * 4096 + 17}) {
+        const std::string path = dir.write("f" + std::to_string(size), data.substr(0, size));
+        std::vector<std::string> wants;
+        for (const auto& p : peers) {
+            wants.push_back(peerDigest(p.peer, path));
+            ASSERT_EQ(wants.back().size(), algorithmOf(p.kind).hexLength) << p.peer;
+        }
+        for (unsigned workers : {1u, 2u, 3u}) {
+            small.workers = workers;
+            const DigestOutcome out = digestFile(path, job, small);
+            ASSERT_TRUE(out.ok());
+            for (std::size_t i = 0; i < std::size(peers); ++i)
+                EXPECT_EQ(out.text(peers[i].kind), wants[i])
+                    << algorithmOf(peers[i].kind).name << ", " << size << " bytes, " << workers;
+            for (std::size_t i = 0; i < kDigestCount; ++i)
+                EXPECT_EQ(out.texts[i], "") << "not asked for";
+        }
+    }
+}
+
 TEST(DigestEngine, StreamedEqualsOneShotAcrossChunkBoundaries) {
     TempDir dir;
     EngineTuning small;
@@ -251,11 +301,11 @@ TEST(DigestEngine, StreamedEqualsOneShotAcrossChunkBoundaries) {
             small.workers = workers;
             DigestOutcome out = digestFile(path, DigestJob{}, small);
             ASSERT_TRUE(out.ok());
-            EXPECT_EQ(DigestList(out.texts.begin(), out.texts.end()), want) << size << " bytes, " << workers;
+            EXPECT_EQ(DigestList(out.texts.begin(), out.texts.begin() + kDigestCount), want) << size << " bytes, " << workers;
         }
         // The default tuning reads such files in one piece on the calling thread.
         DigestOutcome whole = digestFile(path, DigestJob{});
-        EXPECT_EQ(DigestList(whole.texts.begin(), whole.texts.end()), want) << size;
+        EXPECT_EQ(DigestList(whole.texts.begin(), whole.texts.begin() + kDigestCount), want) << size;
     }
 }
 
@@ -408,7 +458,7 @@ TEST(DigestEngine, CancelStopsEarlyAndGivesNoDigests) {
     };
     DigestOutcome out = digestFile(path, job, tuning);
     EXPECT_EQ(out.status, DigestOutcome::Status::Cancelled);
-    EXPECT_EQ(out.texts, (std::array<std::string, 6>{}));
+    EXPECT_EQ(out.texts, (std::array<std::string, kAlgorithmCount>{}));
     EXPECT_LT(lastProgress, 16u * 4096);
 }
 

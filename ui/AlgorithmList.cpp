@@ -22,8 +22,8 @@ public:
 AlgorithmList::AlgorithmList(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
-    for (const Algorithm& a : kAlgorithms)
-        addItem(QString::fromLatin1(a.name));
+    for (std::size_t i = 0; i < kDigestCount; ++i)
+        addItem(QString::fromLatin1(kAlgorithms[i].name));
     setCurrentIndex(1);
     setItemDelegate(new TallerRows(this));
     const int row = itemDelegate()->sizeHint(QStyleOptionViewItem(), model()->index(0, 0)).height();

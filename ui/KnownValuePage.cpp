@@ -60,7 +60,8 @@ void KnownValuePage::followValue() {
     const int index = window.selectedAlgorithm();
     const auto selected = index >= 0 && index < static_cast<int>(kDigestCount) ? static_cast<DigestKind>(index)
                                                                                 : DigestKind::Md5;
-    if (auto kind = suggestedAlgorithm(window.knownValueText().toStdString(), selected, fileName()))
+    const auto kind = suggestedAlgorithm(window.knownValueText().toStdString(), selected, fileName());
+    if (kind && inWindow(*kind))
         window.selectAlgorithm(static_cast<int>(indexOf(*kind)));
 }
 

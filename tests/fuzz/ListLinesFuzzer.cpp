@@ -1,6 +1,6 @@
 // A downloaded checksum list, read into entries: every entry holds a digest of its
 // algorithm's length and a name without NUL, and a line written for an entry reads
-// back as that entry.
+// back as that entry (an untagged one when its algorithm is the one asked for).
 #include "ListSequence.h"
 #include "ListWriting.h"
 
@@ -12,7 +12,7 @@ using namespace jiaoyan;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (const char* listName : {"SHA256SUMS", "files.SFV", "-"}) {
+    for (const char* listName : {"SHA256SUMS", "files.SFV", "-", "b2sums.txt", "x.XXH64"}) {
         ListLineReader reader;
         ListSequence lists(
             1,
@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (e.name.empty())
                 continue;
             for (ListStyle style : {ListStyle::Coreutils, ListStyle::Tagged}) {
-                ListLineReader again;
+                ListLineReader again(style == ListStyle::Coreutils ? std::optional(e.kind) : std::nullopt);
                 std::string line = listLine(e.kind, e.digest, e.name, style);
                 line.pop_back();
                 ListEntry back;
                 if (again.read(line, {}, back) != ListLineReader::Read::Entry || back.name != e.name ||
-                    back.digest != e.digest || (style == ListStyle::Tagged && back.kind != e.kind))
+                    back.digest != e.digest || back.kind != e.kind)
                     std::abort();
             }
         }
