@@ -41,9 +41,6 @@ void complain(const std::string& text) {
     std::fprintf(stderr, "jiaoyan-cli: %s\n", text.c_str());
 }
 
-std::string warning(std::size_t n, const char* one, const char* many) {
-    return "WARNING: " + std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 // Where the names of a list are looked for: the current folder first, then beside the
 // list when it is a file of its own (not standard input, a pipe or a device).
@@ -58,6 +55,7 @@ NameLookup namesOf(const std::string& list) {
 struct Counts {
     std::size_t entries = 0, matched = 0, mismatched = 0, unreadable = 0, malformed = 0;
     std::optional<DigestKind> lastKind; // of the list's last entry, to name in --warn lines
+    std::optional<ListTool> tool;       // the one tool of all its entries so far; coreutils' when they differ
 };
 
 // The algorithm a --warn line names, as the tool of the list's lines names its own:
@@ -67,6 +65,29 @@ const char* warnedAlgorithm(const VerifyOptions& options, const Counts& counts) 
 }
 
 std::string shownListName(const std::string& list) { return quotedName(list == "-" ? "standard input" : list); }
+
+// Each of a list's counts of faults that is not naught, in the tools' words.
+std::vector<std::string> countLines(const Counts& counts) {
+    std::vector<std::string> lines;
+    const auto add = [&](std::size_t n, const char* one, const char* many) {
+        if (n)
+            lines.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
+    };
+    add(counts.malformed, "line is improperly formatted", "lines are improperly formatted");
+    add(counts.unreadable, "listed file could not be read", "listed files could not be read");
+    add(counts.mismatched, "computed checksum did NOT match", "computed checksums did NOT match");
+    return lines;
+}
+
+// The tool whose answers a list's are: that of the algorithms of its entries so far
+// when they have one, else coreutils'.
+ListTool toolOf(const Counts& counts) { return counts.tool.value_or(ListTool::Coreutils); }
+
+// xxhsum says of an entry it cannot read where the list names it, on standard output.
+std::string unreadableAtLine(const std::string& list, const ListItem& item, const EntryResult& result) {
+    return (list == "-" ? std::string("stdin") : list) + ":" + std::to_string(item.entry.lineNumber) +
+           ": Could not open or read '" + item.entry.name + "': " + result.reason + ".\n";
+}
 
 bool signerHolds(const ListSignature& signature, const VerifyOptions& options) {
     return options.signers.empty() || signature.verifiedBy(options.signers);
@@ -84,15 +105,23 @@ void startList(const ListSequence::List& list, const VerifyOptions& options) {
         complain(shownListName(list.path) + ": no good signature by a key named with --signer");
 }
 
-void answerEntry(const ListItem& item, const EntryResult& result, const VerifyOptions& options, Counts& counts) {
+void answerEntry(const std::string& list, const ListItem& item, const EntryResult& result,
+                 const VerifyOptions& options, Counts& counts) {
     const ListEntry& entry = item.entry;
     ++counts.entries;
     counts.lastKind = entry.kind;
+    const ListTool tool = algorithmOf(entry.kind).tool;
+    counts.tool = !counts.tool || counts.tool == tool ? tool : ListTool::Coreutils;
     switch (result.status) {
     case EntryResult::Status::Unreadable:
         if (options.ignoreMissing && result.missing)
             break;
         ++counts.unreadable;
+        if (toolOf(counts) == ListTool::Xxhsum) {
+            if (!options.status)
+                out(unreadableAtLine(list, item, result));
+            break;
+        }
         complain(quotedName(entry.name) + ": " + result.reason); // said even with --status
         if (!options.status)
             out(checkedName(entry.name) + ": FAILED open or read\n");
@@ -124,14 +153,14 @@ bool endList(const ListSequence::List& list, const VerifyOptions& options, const
         complain(shownList + ": no properly formatted checksum lines found");
         return false;
     }
-    if (!options.status) {
-        if (counts.malformed)
-            complain(warning(counts.malformed, "line is improperly formatted", "lines are improperly formatted"));
-        if (counts.unreadable)
-            complain(warning(counts.unreadable, "listed file could not be read", "listed files could not be read"));
-        if (counts.mismatched)
-            complain(warning(counts.mismatched, "computed checksum did NOT match", "computed checksums did NOT match"));
-    }
+    if (!options.status)
+        for (const std::string& line : countLines(counts)) {
+            // xxhsum says its counts on standard output, without a warning's words.
+            if (toolOf(counts) == ListTool::Xxhsum)
+                out(line + "\n");
+            else
+                complain("WARNING: " + line);
+        }
     if (options.ignoreMissing && counts.matched == 0 && !options.status)
         complain(shownList + ": no file was verified");
     const ListSignature& signature = list.opened.signature;
@@ -170,7 +199,7 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
                                      ": improperly formatted " + warnedAlgorithm(options, counts) +
                                      " checksum line");
                         break;
-                    case ListItem::Kind::Entry: answerEntry(item, result, options, counts); break;
+                    case ListItem::Kind::Entry: answerEntry(list.path, item, result, options, counts); break;
                     case ListItem::Kind::ListEnd: ok = endList(list, options, counts) && ok; break;
                     }
                 });
@@ -250,8 +279,8 @@ int writeList(const std::vector<std::string>& args) {
     const std::optional<DigestKind> kind = algorithmNamed(args.front());
     if (!kind)
         return -1;
-    // 32 digits alone read as MD5: MD2 is always written with its tag.
-    ListStyle style = *kind == DigestKind::Md2 ? ListStyle::Tagged : ListStyle::Coreutils;
+    // MD2's 32 digits alone would read as MD5's, XXH3's 16 as XXH64's: those are written with their tag.
+    ListStyle style = algorithmOf(*kind).alwaysTagged ? ListStyle::Tagged : ListStyle::Coreutils;
     std::vector<std::string> files;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {

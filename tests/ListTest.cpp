@@ -40,7 +40,7 @@ Ran runIn(const std::string& dir, const std::string& command, bool stdoutOnly = 
         ran.out.append(buffer, n);
     const int status = ::pclose(pipe);
     ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    for (const char* tool : {"jiaoyan-cli: ", "sha256sum: ", "md5sum: ", "sha1sum: ", "sha512sum: "})
+    for (const char* tool : {"jiaoyan-cli: ", "sha256sum: ", "md5sum: ", "sha1sum: ", "sha512sum: ", "b2sum: "})
         for (std::size_t at; (at = ran.out.find(tool)) != std::string::npos;)
             ran.out.replace(at, std::strlen(tool), "TOOL: ");
     return ran;
@@ -397,6 +397,164 @@ TEST_F(Lists, SumWritesAsTheToolsAndVerifyReadsItBack) {
     const Ran bad = runIn(dir.path(), cli + " sum SHA256 d missing a");
     EXPECT_EQ(bad.code, 1);
     EXPECT_EQ(bad.out, runIn(dir.path(), "sha256sum d missing a").out);
+}
+
+// The digests beyond the window's six, written as their tools write them: b2sum,
+// xxhsum for each width, and sha256sum's forms for SHA-3 and SM3 with the values
+// openssl dgst gives. Names needing escapes are b2sum's alone: xxhsum writes every
+// name as it is.
+TEST_F(Lists, SumOfFurtherAlgorithmsAsTheirTools) {
+    const std::string plain = "a 'we ird' 下载.iso empty";
+    const std::string all = plain + " \"$(printf 'n\\nl')\" 'b\\s' \"$(printf 'r\\rx')\"";
+    const struct {
+        const char* algo;
+        const char* peer; // the options of --tag follow it
+        const std::string& files;
+    } cases[] = {
+        {"BLAKE2b", "b2sum", all},        {"BLAKE2b-512", "b2sum", plain},  {"blake2b", "b2sum", plain},
+        {"XXH64", "xxhsum -H1", plain},   {"XXH3", "xxhsum -H3", plain},    {"XXH128", "xxhsum -H2", plain},
+        {"xxh3_128", "xxhsum -H2", plain},
+    };
+    for (const auto& c : cases)
+        for (const char* tag : {"", "--tag"}) {
+            // xxhsum shows its progress on standard error.
+            const bool stdoutOnly = std::string(c.peer).starts_with("xxhsum");
+            const Ran ours = runIn(dir.path(), cli + " sum " + c.algo + " " + tag + " " + c.files, stdoutOnly);
+            const Ran peer = runIn(dir.path(), std::string(c.peer) + " " + tag + " " + c.files, stdoutOnly);
+            EXPECT_EQ(ours.code, 0) << c.algo << " " << tag;
+            EXPECT_EQ(ours.out, peer.out) << c.algo << " " << tag;
+        }
+    const struct {
+        const char* algo;
+        const char* dgst; // openssl dgst's option
+    } sha3[] = {{"SHA3-256", "-sha3-256"}, {"SHA3-512", "-sha3-512"}, {"SM3", "-sm3"}};
+    for (const auto& c : sha3) {
+        std::string lines, tagged;
+        for (const char* file : {"a", "we ird", "下载.iso", "empty"}) {
+            std::string value =
+                runIn(dir.path(), std::string("openssl dgst ") + c.dgst + " -r " + shellQuoted(file) + " | cut -d' ' -f1",
+                      true)
+                    .out;
+            ASSERT_FALSE(value.empty()) << c.algo;
+            value.pop_back();
+            lines += value + "  " + file + "\n";
+            tagged += std::string(c.algo) + " (" + file + ") = " + value + "\n";
+        }
+        EXPECT_EQ(runIn(dir.path(), cli + " sum " + c.algo + " " + plain).out, lines) << c.algo;
+        EXPECT_EQ(runIn(dir.path(), cli + " sum " + c.algo + " --tag " + plain).out, tagged) << c.algo;
+        // What openssl writes is read as a tagged list.
+        runIn(dir.path(), std::string("openssl dgst ") + c.dgst + " " + plain + " > " + c.algo + ".openssl");
+        const Ran back = runIn(dir.path(), cli + " verify --quiet " + c.algo + ".openssl", true);
+        EXPECT_EQ(back.code, 0) << c.algo << "\n" << back.out;
+        EXPECT_EQ(back.out, "") << c.algo;
+    }
+    // A folder or a missing file: said as for the six, the rest still written.
+    const Ran bad = runIn(dir.path(), cli + " sum BLAKE2b d missing a");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.out, runIn(dir.path(), "b2sum d missing a").out);
+}
+
+// Lists the tools wrote, then a file changed and one gone: b2sum -c and xxhsum -c
+// answer each the same, byte for byte (xxhsum says everything on standard output,
+// so of it that is compared), with the same status. Untagged lines of a length the
+// six do not have, or shared with one of them, are the list name's or --algo's.
+TEST_F(Lists, VerifyOfFurtherAlgorithmsAsTheirTools) {
+    const std::string files = "a 'we ird' 下载.iso empty";
+    ASSERT_EQ(runIn(dir.path(), "b2sum " + files + " \"$(printf 'n\\nl')\" 'b\\s' > b2sums.txt && "
+                                "b2sum --tag " + files + " > B2SUMS && cp b2sums.txt release.b2 && "
+                                "cp b2sums.txt other.txt && "
+                                "xxhsum -H1 " + files + " > sums.xxh64 && xxhsum -H3 " + files + " > sums.xxh3 && "
+                                "xxhsum -H2 " + files + " > sums.xxh128 && cp sums.xxh64 plain64.txt && "
+                                "{ xxhsum -H1 --tag a; xxhsum -H3 --tag 'we ird'; xxhsum -H2 --tag " + files +
+                                "; xxhsum -H1 empty; } > mixed.xxh64 && "
+                                "echo changed > 'we ird'")
+                  .code,
+              0);
+    // Entries of a file that is not there, written as each tool writes them.
+    const std::string goneDigest128(128, 'a'), goneDigest16(16, 'b'), goneDigest32(32, 'c');
+    for (const char* l : {"b2sums.txt", "B2SUMS", "release.b2"})
+        runIn(dir.path(), "echo '" + goneDigest128 + "  gone' >> " + l);
+    runIn(dir.path(), "echo '" + goneDigest16 + "  gone' >> sums.xxh64; echo '" + goneDigest32 +
+                          "  gone' >> sums.xxh128; echo 'XXH3 (gone) = " + goneDigest16 + "' >> sums.xxh3");
+    const struct {
+        const char* list;
+        const char* ourOptions;
+        const char* peer;
+        bool stdoutOnly;
+    } cases[] = {
+        {"b2sums.txt", "", "b2sum -c", false},
+        {"B2SUMS", "", "b2sum -c", false},
+        {"release.b2", "", "b2sum -c", false},
+        {"other.txt", "--algo BLAKE2b", "b2sum -c", false},
+        {"b2sums.txt", "--quiet", "b2sum -c --quiet", false},
+        {"B2SUMS", "--status", "b2sum -c --status", false},
+        {"sums.xxh64", "", "xxhsum -c", true},
+        {"sums.xxh3", "", "xxhsum -c", true},
+        {"sums.xxh128", "", "xxhsum -c", true},
+        {"mixed.xxh64", "", "xxhsum -c", true},
+        {"plain64.txt", "--algo XXH64", "xxhsum -c", true},
+        {"sums.xxh128", "--quiet", "xxhsum -c --quiet", true},
+        {"sums.xxh64", "--status", "xxhsum -c --status", true},
+    };
+    for (const auto& c : cases) {
+        const std::string options = c.ourOptions;
+        const Ran peer = runIn(dir.path(), std::string(c.peer) + " " + c.list, c.stdoutOnly);
+        const Ran ours = runIn(dir.path(), cli + " verify " + options + " " + c.list, c.stdoutOnly);
+        EXPECT_EQ(ours.code, peer.code) << c.list << " " << options;
+        EXPECT_EQ(c.stdoutOnly ? ours.out : withoutSignatureLines(ours.out, options == "--status" ? 0 : 1), peer.out)
+            << c.list << " " << options;
+        if (options != "--status") {
+            EXPECT_NE(peer.out.find("FAILED"), std::string::npos) << c.list << ": the peer found no fault";
+        }
+    }
+    // The same 128 digits in a list of no such name are SHA-512's, as they always were.
+    const Ran asSha512 = runIn(dir.path(), cli + " verify --quiet other.txt", true);
+    EXPECT_EQ(asSha512.code, 1);
+    EXPECT_NE(asSha512.out.find("a: FAILED"), std::string::npos);
+    // 16 digits untagged in a list of no such name say nothing of their algorithm.
+    const Ran unnamed = runIn(dir.path(), cli + " verify plain64.txt");
+    EXPECT_EQ(unnamed.code, 1);
+    EXPECT_NE(unnamed.out.find("no properly formatted checksum lines found"), std::string::npos) << unnamed.out;
+}
+
+// Tagged lines of every algorithm in one list: each as its tool reads its own, the
+// values the peers gave (SHA-3 and SM3 from openssl), wrong ones failing.
+TEST_F(Lists, MixedTaggedListOfEveryAlgorithm) {
+    const struct {
+        const char* tag;
+        const char* peer; // prints the digest of the file named after it, first or after " = "
+    } rows[] = {
+        {"MD5", "md5sum"},           {"SHA1", "sha1sum"},   {"SHA256", "sha256sum"},
+        {"SHA512", "sha512sum"},     {"BLAKE2b", "b2sum"},  {"BLAKE2b-512", "b2sum"},
+        {"SHA3-256", "openssl dgst -sha3-256 -r"}, {"SHA3-512", "openssl dgst -sha3-512 -r"},
+        {"SM3", "openssl dgst -sm3 -r"},            {"XXH64", "xxhsum -H1"},
+        {"XXH3", "xxhsum -H3"},                     {"XXH128", "xxhsum -H2"},
+    };
+    std::string text, expected;
+    std::size_t wrong = 0;
+    for (const auto& r : rows)
+        for (const char* file : {"a", "下载.iso"}) {
+            std::string value =
+                runIn(dir.path(), std::string(r.peer) + " " + shellQuoted(file) + " | sed 's/.* = //' | cut -d' ' -f1",
+                      true)
+                    .out;
+            ASSERT_GT(value.size(), 1u) << r.tag;
+            value.pop_back();
+            text += std::string(r.tag) + " (" + file + ") = " + value + "\n";
+            expected += std::string(file) + ": OK\n";
+            // One wrong value of each: its last digit changed.
+            value.back() = value.back() == '0' ? '1' : '0';
+            text += std::string(r.tag) + " (" + file + ") = " + value + "\n";
+            expected += std::string(file) + ": FAILED\n";
+            ++wrong;
+        }
+    list("every", text);
+    const Ran ours = runIn(dir.path(), cli + " verify every", true);
+    EXPECT_EQ(ours.code, 1);
+    EXPECT_EQ(ours.out, expected);
+    const Ran warned = runIn(dir.path(), cli + " verify every");
+    EXPECT_NE(warned.out.find(std::to_string(wrong) + " computed checksums did NOT match"), std::string::npos)
+        << warned.out;
 }
 
 // Names that are no text, or hold characters a terminal does not show, are written
