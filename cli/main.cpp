@@ -7,6 +7,7 @@
 #include "PastedValue.h"
 #include "Verdicts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,12 +55,13 @@ int exitCodeOf(Verdict v) {
     return kExitNoDigests;
 }
 
-// The digests of `path` as a six-entry list holding only `digests`; empty when unreadable.
+// The digests of `path` as a list of every algorithm holding only `digests`, made in
+// one read; empty when unreadable.
 DigestList digestsOf(const std::string& path, DigestSet digests) {
     DigestJob job;
     job.digests = digests;
     DigestOutcome outcome = digestFile(path, job);
-    return outcome.ok() ? DigestList(outcome.texts.begin(), outcome.texts.begin() + kDigestCount) : DigestList();
+    return outcome.ok() ? DigestList(outcome.texts.begin(), outcome.texts.end()) : DigestList();
 }
 
 int report(const std::vector<std::string>& files) {
@@ -77,13 +79,15 @@ int report(const std::vector<std::string>& files) {
 
 int list(const std::string& path) {
     DigestList digests = digestsOf(path, DigestSet::all());
-    for (const std::string& d : digests)
-        write(d + "\n");
+    for (std::size_t i = 0; i < std::min(digests.size(), kDigestCount); ++i)
+        write(digests[i] + "\n");
     return digests.empty() ? kExitNoDigests : 0;
 }
 
 // The known-value check of a pasted value: a bare digest, a checksum line or a list.
-// With no algorithm named, the value's own tag or length says which.
+// With no algorithm named, the value's own tag or length says which; a tag of an
+// algorithm beyond the six is checked with it, and a bare value with the further
+// algorithms of its length too, all in one read of the file.
 int check(std::optional<std::string> algorithm, const std::string& value, const std::string& path) {
     std::optional<DigestKind> kind;
     if (algorithm) {
@@ -93,15 +97,21 @@ int check(std::optional<std::string> algorithm, const std::string& value, const 
     } else {
         kind = suggestedAlgorithm(value, DigestKind::Md5, fileNameOf(path));
     }
-    if (kind && !inWindow(*kind))
-        return usage();
+    // A further algorithm's tag: its line is checked with it, and the six have no part.
+    const bool furtherTag = kind && !inWindow(*kind);
+    if (furtherTag && algorithm)
+        return usage(); // one of the six is named, as on the window's list
+    if (furtherTag)
+        kind = DigestKind::Md5;
     KnownValueCheck result;
     if (!kind) {
         // No digest length, no tag: nothing to compare with, as a wrong value.
         result = {FileSource(path).isOpen() ? Verdict::Mismatch : Verdict::NeedFiles,
                   "说明：从输入的值看不出是哪种校验值"};
     } else {
-        result = checkPastedValue(digestsOf(path, {*kind}), *kind, value, fileNameOf(path));
+        const DigestSet further = furtherDigestsFor(value, *kind, fileNameOf(path));
+        const DigestSet digests = furtherTag ? further : further.with(*kind);
+        result = checkPastedValue(digestsOf(path, digests), *kind, value, fileNameOf(path));
     }
     write(std::string(checkText(result.verdict)) + "\n");
     if (!result.note.empty() && result.verdict != Verdict::NeedFiles)

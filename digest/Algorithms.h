@@ -40,6 +40,7 @@ struct Algorithm {
     std::uint32_t providerAlgorithm;
     double cost;                            // relative time a byte, measured here (MD2's chain is serial)
     bool alwaysTagged;                      // its untagged lines would read as another's of its length
+    bool triedByLength;                     // a bare value of its length is tried with it as well (SM3 for 64 digits)
     ListTool tool;
     // Names of lists whose untagged lines of its length are its own: a name starting
     // with "." is a suffix, any other the name's part before its first "."; either case.
@@ -48,30 +49,30 @@ struct Algorithm {
 
 inline constexpr std::array<Algorithm, kAlgorithmCount> kAlgorithms{{
     {DigestKind::Md2, "MD2", {nullptr, nullptr}, nullptr, 32, DigestMaker::Provider, crypto::PROV_RSA_FULL,
-     crypto::CALG_MD2, 90.0, true, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::CALG_MD2, 90.0, true, false, ListTool::Coreutils, {nullptr, nullptr}},
     {DigestKind::Md5, "MD5", {nullptr, nullptr}, nullptr, 32, DigestMaker::Provider, crypto::PROV_RSA_FULL,
-     crypto::CALG_MD5, 1.32, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::CALG_MD5, 1.32, false, false, ListTool::Coreutils, {nullptr, nullptr}},
     {DigestKind::Sha1, "SHA1", {"SHA-1", nullptr}, nullptr, 40, DigestMaker::Provider, crypto::PROV_RSA_FULL,
-     crypto::CALG_SHA1, 0.53, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::CALG_SHA1, 0.53, false, false, ListTool::Coreutils, {nullptr, nullptr}},
     {DigestKind::Sha256, "SHA256", {"SHA-256", nullptr}, nullptr, 64, DigestMaker::Provider, crypto::PROV_RSA_AES,
-     crypto::CALG_SHA_256, 0.56, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::CALG_SHA_256, 0.56, false, false, ListTool::Coreutils, {nullptr, nullptr}},
     {DigestKind::Sha512, "SHA512", {"SHA-512", nullptr}, nullptr, 128, DigestMaker::Provider, crypto::PROV_RSA_AES,
-     crypto::CALG_SHA_512, 0.97, false, ListTool::Coreutils, {nullptr, nullptr}},
-    {DigestKind::Crc32, "CRC32", {"CRC-32", nullptr}, nullptr, 8, DigestMaker::Crc32, 0, 0, 0.05, false,
+     crypto::CALG_SHA_512, 0.97, false, false, ListTool::Coreutils, {nullptr, nullptr}},
+    {DigestKind::Crc32, "CRC32", {"CRC-32", nullptr}, nullptr, 8, DigestMaker::Crc32, 0, 0, 0.05, false, false,
      ListTool::Coreutils, {nullptr, nullptr}},
     {DigestKind::Blake2b, "BLAKE2b", {"BLAKE2b-512", "BLAKE2"}, "BLAKE2b-512", 128, DigestMaker::Provider,
-     crypto::PROV_RSA_AES, crypto::CALG_BLAKE2B_512, 0.75, false, ListTool::Coreutils, {"b2sums", ".b2"}},
+     crypto::PROV_RSA_AES, crypto::CALG_BLAKE2B_512, 0.75, false, true, ListTool::Coreutils, {"b2sums", ".b2"}},
     {DigestKind::Sha3_256, "SHA3-256", {"SHA3_256", nullptr}, nullptr, 64, DigestMaker::Provider,
-     crypto::PROV_RSA_AES, crypto::CALG_SHA3_256, 1.2, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::PROV_RSA_AES, crypto::CALG_SHA3_256, 1.2, false, true, ListTool::Coreutils, {nullptr, nullptr}},
     {DigestKind::Sha3_512, "SHA3-512", {"SHA3_512", nullptr}, nullptr, 128, DigestMaker::Provider,
-     crypto::PROV_RSA_AES, crypto::CALG_SHA3_512, 2.2, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::PROV_RSA_AES, crypto::CALG_SHA3_512, 2.2, false, false, ListTool::Coreutils, {nullptr, nullptr}},
     {DigestKind::Sm3, "SM3", {nullptr, nullptr}, nullptr, 64, DigestMaker::Provider, crypto::PROV_RSA_AES,
-     crypto::CALG_SM3, 2.0, false, ListTool::Coreutils, {nullptr, nullptr}},
-    {DigestKind::Xxh64, "XXH64", {nullptr, nullptr}, nullptr, 16, DigestMaker::XxHash, 0, 0, 0.06, false,
+     crypto::CALG_SM3, 2.0, false, true, ListTool::Coreutils, {nullptr, nullptr}},
+    {DigestKind::Xxh64, "XXH64", {nullptr, nullptr}, nullptr, 16, DigestMaker::XxHash, 0, 0, 0.06, false, false,
      ListTool::Xxhsum, {".xxh64", nullptr}},
-    {DigestKind::Xxh3, "XXH3", {"XXH3_64", "XXH3-64"}, nullptr, 16, DigestMaker::XxHash, 0, 0, 0.04, true,
+    {DigestKind::Xxh3, "XXH3", {"XXH3_64", "XXH3-64"}, nullptr, 16, DigestMaker::XxHash, 0, 0, 0.04, true, false,
      ListTool::Xxhsum, {".xxh3", nullptr}},
-    {DigestKind::Xxh128, "XXH128", {"XXH3_128", "XXH3-128"}, nullptr, 32, DigestMaker::XxHash, 0, 0, 0.04, false,
+    {DigestKind::Xxh128, "XXH128", {"XXH3_128", "XXH3-128"}, nullptr, 32, DigestMaker::XxHash, 0, 0, 0.04, false, false,
      ListTool::Xxhsum, {".xxh128", nullptr}},
 }};
 

@@ -3,6 +3,8 @@
 #include "FileReport.h"
 #include "Hex.h"
 
+#include <algorithm>
+
 namespace jiaoyan {
 namespace {
 
@@ -57,7 +59,70 @@ KnownValueCheck compareDigest(const std::string& written, const std::string& dig
     return {Verdict::Mismatch, "说明：校验值从第 " + std::to_string(at + 1) + " 个字符起不同"};
 }
 
+// The file's text of `kind`; empty when the list does not hold it.
+std::string textOf(const DigestList& list, DigestKind kind) {
+    return indexOf(kind) < list.size() ? listDigest(kind, list[indexOf(kind)]) : std::string();
+}
+
+// The further algorithms an untagged value of the selected one's length may be.
+std::vector<DigestKind> sharingLength(DigestKind selected) {
+    std::vector<DigestKind> kinds;
+    for (const Algorithm& a : kAlgorithms)
+        if (!inWindow(a.kind) && a.triedByLength && a.hexLength == algorithmOf(selected).hexLength)
+            kinds.push_back(a.kind);
+    return kinds;
+}
+
+// Two notes as one line.
+std::string joined(const std::string& first, const std::string& second) {
+    static const std::string prefix = "说明：";
+    if (second.empty())
+        return first;
+    return first.empty() ? second : first + "；" + second.substr(prefix.size());
+}
+
+// A line tagged with an algorithm beyond the six: checked with it, whatever is selected.
+KnownValueCheck checkFurtherLine(const ChecksumLine& line, const DigestList& list) {
+    const DigestKind kind = *line.algorithm;
+    const std::string name = algorithmOf(kind).name;
+    KnownValueCheck check = compareDigest(line.digest, textOf(list, kind), kind);
+    check.note = joined("说明：这一行是 " + name + " 校验值，按 " + name + " 校验", check.note);
+    return check;
+}
+
+// An untagged value that is not the selected algorithm's, tried with the further
+// ones of its length; the note says which it is.
+std::optional<KnownValueCheck> checkSharingLength(const std::string& written, DigestKind selected,
+                                                  const DigestList& list) {
+    if (written.size() != algorithmOf(selected).hexLength)
+        return std::nullopt;
+    for (DigestKind kind : sharingLength(selected)) {
+        const std::string digest = textOf(list, kind);
+        if (!digest.empty() && lowered(written) == lowered(digest))
+            return KnownValueCheck{Verdict::Match, std::string("说明：这是 ") + algorithmOf(kind).name +
+                                                       " 校验值，与文件相符，不是 " + algorithmOf(selected).name +
+                                                       " 校验值"};
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+DigestSet furtherDigestsFor(const std::string& text, DigestKind selected, const std::string& fileName) {
+    const PastedValue pasted = readPastedValue(text);
+    if (!pasted.onlyChecksumLines || pasted.lines.empty())
+        return {};
+    const ChecksumLine* line = lineFor(pasted, selected, fileName);
+    if (!line)
+        return {};
+    if (line->algorithm)
+        return inWindow(*line->algorithm) ? DigestSet() : DigestSet{*line->algorithm};
+    DigestSet further;
+    if (line->digest.size() == algorithmOf(selected).hexLength)
+        for (DigestKind kind : sharingLength(selected))
+            further = further.with(kind);
+    return further;
+}
 
 PastedValue readPastedValue(const std::string& text) {
     PastedValue pasted;
@@ -99,12 +164,13 @@ std::optional<DigestKind> suggestedAlgorithm(const std::string& text, DigestKind
 
 KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const std::string& text,
                                  const std::string& fileName) {
-    if (list.empty() || list.size() > kDigestCount)
+    if (list.empty() || list.size() > kAlgorithmCount || !inWindow(selected))
         return {Verdict::NeedFiles, {}};
+    const DigestList six(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), kDigestCount)));
     // An empty file's CRC-32 is 00000000, as lists write it.
-    const std::string digest = listDigest(selected, list[indexOf(selected)]);
+    const std::string digest = textOf(list, selected);
     // The value as it always was compared: blanks around it and ASCII case aside.
-    if (checkKnownValue(list, static_cast<int>(indexOf(selected)), text) == Verdict::Match)
+    if (checkKnownValue(six, static_cast<int>(indexOf(selected)), text) == Verdict::Match)
         return {Verdict::Match, {}};
     const PastedValue pasted = readPastedValue(text);
     if (!pasted.onlyChecksumLines || pasted.lines.empty()) {
@@ -115,14 +181,18 @@ KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, co
     }
     if (const ChecksumLine* line = lineFor(pasted, selected, fileName)) {
         const std::optional<DigestKind> kind = algorithmOfLine(*line, selected);
+        if (line->algorithm && !inWindow(*line->algorithm))
+            return checkFurtherLine(*line, list);
         if (line->algorithm && kind != selected)
             return {Verdict::Mismatch, std::string("说明：这一行是 ") + algorithmOf(*kind).name + " 校验值，而选择的是 " +
                                            algorithmOf(selected).name};
         KnownValueCheck check = compareDigest(line->digest, digest, selected);
+        if (check.verdict == Verdict::Mismatch && !line->algorithm)
+            if (auto other = checkSharingLength(line->digest, selected, list))
+                check = *other;
         // A single line is decided by its digest: a renamed download still matches.
         if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
-            check.note = "说明：这一行写的文件名是 " + line->name + "，不是 " + fileName +
-                         (check.verdict == Verdict::Match ? "" : "；" + check.note.substr(std::string("说明：").size()));
+            check.note = joined("说明：这一行写的文件名是 " + line->name + "，不是 " + fileName, check.note);
         return check;
     }
     // No line names the file: it matches only a line with its very digest.

@@ -150,6 +150,12 @@ TEST(Cli, CheckFindsTheAlgorithmAndTheValueInWhatWasPasted) {
         EXPECT_EQ(r.code, c.passes ? 0 : 1) << c.what;
         EXPECT_EQ(r.out, std::string(c.passes ? "校验成功! 文件信息与已知内容相同!\n" : "校验失败! 文件信息与已知内容不相同!\n"))
             << c.what;
+        // The note the window gives, where the value says its algorithm (no drop-down
+        // choice stands in for it here).
+        const std::string said = cli("check " + quoted(value) + " " + file, true).out;
+        if (said.find("看不出是哪种校验值") == std::string::npos) {
+            EXPECT_NE(said.find(c.note), std::string::npos) << c.what << ": " << said;
+        }
     }
     // With the algorithm named, the same forms keep its meaning.
     EXPECT_EQ(cli("check SHA256 " + quoted(pasted::sha256 + "  abc.txt") + " " + file).code, 0);

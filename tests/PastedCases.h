@@ -20,6 +20,15 @@ inline const std::string sha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
 inline const std::string sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 inline const std::string sha512 = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c2"
                                   "3a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+// Of "abc" as b2sum, openssl dgst -sha3-256, -sha3-512 and -sm3, and xxhsum -H2 and -H3 give them.
+inline const std::string blake2b = "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc25"
+                                   "2d5de4533cc9518d38aa8dbf1925ab92386edd4009923";
+inline const std::string sha3_256 = "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532";
+inline const std::string sha3_512 = "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192af3c91a7e"
+                                    "c57647e3934057340b4cf408d5a56592f8274eec53f0";
+inline const std::string sm3 = "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0";
+inline const std::string xxh128 = "06b05ab6733a618578af5f94892f3950";
+inline const std::string xxh3 = "78af5f94892f3950";
 inline const std::string otherSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 inline std::string upper(std::string s) {
@@ -58,6 +67,21 @@ inline std::vector<PastedCase> cases() {
         {"hex with an inner blank", sha256.substr(0, 32) + " " + sha256.substr(32), "MD5", false, ""},
         {"a value of no digest length", "9001509", "MD5", false, "7 位"},
         {"an SHA-1 whose digits differ late", sha1.substr(0, 39) + "e", "SHA1", false, "第 40 个字符"},
+        {"a bare SHA-512", sha512, "SHA512", true, ""},
+        {"a bare BLAKE2b, SHA-512's length", blake2b, "SHA512", true, "这是 BLAKE2b 校验值"},
+        {"a bare SHA3-256, SHA-256's length", sha3_256, "SHA256", true, "这是 SHA3-256 校验值"},
+        {"a bare SM3, SHA-256's length", upper(sm3), "SHA256", true, "这是 SM3 校验值"},
+        {"a bare SHA3-512 is no value tried by its length", sha3_512, "SHA512", false, "第 1 个字符"},
+        {"a bare XXH128 is MD5's length and nothing more", xxh128, "MD5", false, "第 1 个字符"},
+        {"a BLAKE2b line", "BLAKE2b (abc.txt) = " + blake2b, "MD5", true, "按 BLAKE2b 校验"},
+        {"a BLAKE2b-512 line", "BLAKE2b-512 (abc.txt) = " + blake2b, "MD5", true, "按 BLAKE2b 校验"},
+        {"an SHA3-512 line", "SHA3-512 (abc.txt) = " + sha3_512, "MD5", true, "按 SHA3-512 校验"},
+        {"an SM3 line naming another file", "SM3 (abc.iso) = " + sm3, "MD5", true, "按 SM3 校验"},
+        {"an XXH128 line", "XXH128 (abc.txt) = " + xxh128, "MD5", true, "按 XXH128 校验"},
+        {"a wrong XXH3 line", "XXH3 (abc.txt) = " + xxh3.substr(0, 15) + "1", "MD5", false,
+         "按 XXH3 校验；校验值从第 16 个字符起不同"},
+        {"a BLAKE2b list naming this file", sha512 + "  other.iso\n" + blake2b + "  ./abc.txt\n", "SHA512", true,
+         "这是 BLAKE2b 校验值"},
         {"empty", "", "MD5", false, ""},
         {"words", "checksum please", "MD5", false, ""},
     };

@@ -37,8 +37,19 @@ Handler KnownValuePage::knownValue() {
             co_return;
         m_check.collectMd2();
     }
-    const KnownValueCheck check =
-        checkPastedValue(m_check.list(), selected, window.knownValueText().toStdString(), fileName());
+    const std::string text = window.knownValueText().toStdString();
+    KnownValueCheck check = checkPastedValue(m_check.list(), selected, text, fileName());
+    const DigestSet further = furtherDigestsFor(text, selected, fileName());
+    if (check.verdict == Verdict::Mismatch && !further.empty()) {
+        DigestList digests = m_check.list();
+        const auto task = furtherDigestsTask(further);
+        if (!co_await TaskWait(task.first, &window))
+            co_return;
+        digests.resize(kAlgorithmCount);
+        for (std::size_t i = kDigestCount; i < kAlgorithmCount; ++i)
+            digests[i] = task.second->texts[i];
+        check = checkPastedValue(digests, selected, text, fileName());
+    }
     // One note under the report, in place of an earlier one, while the box shows it.
     const QByteArray& report = m_context.ownResult();
     if (!report.isEmpty())
@@ -63,6 +74,18 @@ void KnownValuePage::followValue() {
     const auto kind = suggestedAlgorithm(window.knownValueText().toStdString(), selected, fileName());
     if (kind && inWindow(*kind))
         window.selectAlgorithm(static_cast<int>(indexOf(*kind)));
+}
+
+std::pair<std::shared_ptr<DigestTask>, std::shared_ptr<DigestOutcome>>
+KnownValuePage::furtherDigestsTask(DigestSet further) const {
+    auto made = std::make_shared<DigestOutcome>();
+    auto task = DigestTask::startWork(shownName(fileName()), [path = m_check.path(), identity = m_check.identity(),
+                                                              further, made](DigestTask& self) {
+        DigestJob job = self.jobFor(further);
+        job.expected = identity; // no verdict may mix two versions of the file
+        *made = digestFile(path, job);
+    });
+    return {task, made};
 }
 
 std::string KnownValuePage::fileName() const { return fileNameOf(m_check.path()); }

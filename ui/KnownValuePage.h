@@ -2,7 +2,9 @@
 #include "DigestSlot.h"
 #include "PageContext.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jiaoyan::ui {
@@ -25,6 +27,9 @@ private:
     Handler file(std::vector<std::string> paths);
     Handler knownValue();
     std::string fileName() const;
+    // The further digests of the file, in one read on a task's thread; the outcome
+    // is there once the task has finished.
+    std::pair<std::shared_ptr<DigestTask>, std::shared_ptr<DigestOutcome>> furtherDigestsTask(DigestSet further) const;
 
     PageContext& m_context;
     DigestSlot m_check;

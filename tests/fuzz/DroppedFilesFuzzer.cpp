@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     // The first byte picks the name: the name is a hint the content must not override wrongly.
-    static const char* const names[] = {"SHA256SUMS", "notes.txt", "list.sfv", "image.iso.sha256"};
-    const std::string path = dir + "/" + names[data[0] % 4];
+    static const char* const names[] = {"SHA256SUMS", "notes.txt",  "list.sfv",
+                                        "image.iso.sha256", "b2sums.txt", "image.xxh128"};
+    const std::string path = dir + "/" + names[data[0] % std::size(names)];
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
