@@ -41,6 +41,15 @@ for pair in MD5:md5sum SHA1:sha1sum SHA256:sha256sum SHA512:sha512sum; do
   hyperfine --warmup 1 --runs 5 "$cli check $algo $value $big" "$tool $big"
 done
 
+echo "== 1 GiB in page cache: sum of each further algorithm beside its peer, and cat for the memory's speed"
+for pair in "BLAKE2b:b2sum" "SHA3-256:openssl dgst -sha3-256" "SHA3-512:openssl dgst -sha3-512" \
+            "SM3:openssl dgst -sm3" "XXH64:xxhsum -H1" "XXH128:xxhsum -H2" "XXH3:xxhsum -H3"; do
+  algo=${pair%%:*}
+  tool=${pair#*:}
+  hyperfine --warmup 1 --runs 5 "$cli sum $algo $big" "$tool $big"
+done
+hyperfine --warmup 1 --runs 5 "cat $big"
+
 echo "== compare beside cmp: identical 1 GiB files, and files differing in the last byte"
 hyperfine --warmup 1 --runs 5 -i "$cli compare $big $copy" "cmp $big $copy" \
   "$cli compare $big $last" "cmp $big $last"

@@ -3,6 +3,9 @@
 #include "Hex.h"
 
 #include <xxhash.h>
+// XXH3's updates through the library's entry points that pick AVX-512, AVX2 or SSE2
+// on the running processor; the plain ones use what the library was built for.
+#include <xxh_x86dispatch.h>
 
 #include <new>
 

@@ -38,6 +38,18 @@ std::vector<Group> splitIntoGroups(DigestSet set, unsigned workers) {
     return groups;
 }
 
+// Digests this cheap in all are made faster than a worker could be handed the chunks:
+// the read alone bounds them, and they are made on the reading thread.
+constexpr double kReadBoundCost = 0.1;
+
+double costOf(DigestSet set) {
+    double cost = 0;
+    for (const Algorithm& a : kAlgorithms)
+        if (set.has(a.kind))
+            cost += a.cost;
+    return cost;
+}
+
 void feed(Group& group, ByteView data) {
     for (auto& a : group)
         a->add(data);
@@ -309,11 +321,12 @@ DigestOutcome digestSource(FileSource& source, const DigestJob& job, const Engin
     }
     outcome.identity = source.identity();
 
-    unsigned workers = tuning.oneThread ? 1 : tuning.workers ? tuning.workers : coreCount();
+    const bool readBound = !tuning.workers && costOf(job.digests) < kReadBoundCost;
+    unsigned workers = tuning.oneThread || readBound ? 1 : tuning.workers ? tuning.workers : coreCount();
     std::vector<Group> groups = splitIntoGroups(job.digests, workers);
     std::uint64_t bytesRead = 0;
     const bool small = static_cast<std::uint64_t>(source.identity().size) < tuning.chunkSize;
-    ReadEnd end = small || tuning.oneThread
+    ReadEnd end = small || tuning.oneThread || readBound
                       ? readInline(source, job, groups,
                                    small ? static_cast<std::size_t>(source.identity().size) + 1 : tuning.chunkSize,
                                    bytesRead)
