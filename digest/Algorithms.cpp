@@ -41,23 +41,46 @@ std::optional<DigestKind> firstOfLength(std::size_t digits) {
     return std::nullopt;
 }
 
-std::optional<DigestKind> algorithmOfListName(const std::string& fileName, std::size_t digits) {
-    const std::string_view name(fileName);
+namespace {
+
+// Whether `name` is one of a row's list names: ending in it when it starts with "."
+// ("x.xxh128"), otherwise the name's part before its first "." ("b2sums.txt", "B2SUMS").
+bool namesAListOf(const Algorithm& a, std::string_view name, bool endings = true) {
     const std::string_view stem = name.substr(0, name.find('.'));
-    for (const Algorithm& a : kAlgorithms) {
-        if (a.hexLength != digits)
+    for (const char* listName : a.listNames) {
+        if (!listName)
             continue;
-        for (const char* listName : a.listNames) {
-            if (!listName)
-                continue;
-            const std::string_view wanted(listName);
-            const bool suffix = wanted.front() == '.';
-            if (suffix ? name.size() > wanted.size() && sameIgnoringCase(name.substr(name.size() - wanted.size()), wanted)
-                       : sameIgnoringCase(stem, wanted))
-                return a.kind;
-        }
+        const std::string_view wanted(listName);
+        const bool suffix = wanted.front() == '.';
+        if (suffix && !endings)
+            continue;
+        if (suffix ? name.size() > wanted.size() && sameIgnoringCase(name.substr(name.size() - wanted.size()), wanted)
+                   : sameIgnoringCase(stem, wanted))
+            return true;
     }
+    return false;
+}
+
+} // namespace
+
+std::optional<DigestKind> algorithmOfListName(const std::string& fileName, std::size_t digits) {
+    for (const Algorithm& a : kAlgorithms)
+        if (a.hexLength == digits && namesAListOf(a, fileName))
+            return a.kind;
     return std::nullopt;
+}
+
+bool namedAsAlgorithmList(std::string_view fileName, bool endings) {
+    return std::any_of(kAlgorithms.begin(), kAlgorithms.end(),
+                       [&](const Algorithm& a) { return namesAListOf(a, fileName, endings); });
+}
+
+bool isListEnding(std::string_view ending) {
+    for (const Algorithm& a : kAlgorithms)
+        for (const char* listName : a.listNames)
+            if (listName && listName[0] == '.' && sameIgnoringCase(ending, listName))
+                return true;
+    return false;
 }
 
 } // namespace jiaoyan

@@ -92,6 +92,13 @@ std::optional<DigestKind> algorithmOfLength(std::size_t digits, bool preferMd2 =
 // ("b2sums.txt", "B2SUMS", "x.xxh128"); `fileName` without its folder.
 std::optional<DigestKind> algorithmOfListName(const std::string& fileName, std::size_t digits);
 
+// Whether a file's name is that of a list of a row's own ("b2sums.txt", "B2SUMS", and
+// with `endings` "x.XXH128"), whatever the length of its lines.
+bool namedAsAlgorithmList(std::string_view fileName, bool endings = true);
+
+// Whether `ending` is, as a whole, a row's list ending (".b2", ".xxh128"), any case.
+bool isListEnding(std::string_view ending);
+
 // The first kind of the whole table whose text has `digits` hex digits.
 std::optional<DigestKind> firstOfLength(std::size_t digits);
 

@@ -36,7 +36,7 @@ bool endsWith(std::string_view text, std::string_view end) {
 bool namedAsList(const std::string& path) {
     const std::string name = asciiLower(fileNameOf(path));
     if (std::find(kReleaseLists.begin(), kReleaseLists.end(), name) != kReleaseLists.end() ||
-        endsWith(name, "-checksum") || endsWith(name, "sums"))
+        endsWith(name, "-checksum") || endsWith(name, "sums") || namedAsAlgorithmList(name))
         return true;
     return std::any_of(kOwnListEndings.begin(), kOwnListEndings.end(),
                        [&](std::string_view end) { return name.size() > end.size() && endsWith(name, end); });
@@ -184,11 +184,15 @@ std::vector<std::string> listsBeside(const std::string& dataPath) {
     while (const dirent* e = ::readdir(dir.get())) {
         const std::string entry = e->d_name;
         const std::string lower = asciiLower(entry);
-        const bool own = lower.size() > lowerName.size() && lower.compare(0, lowerName.size(), lowerName) == 0 &&
-                         std::find(kOwnListEndings.begin(), kOwnListEndings.end(),
-                                   std::string_view(lower).substr(lowerName.size())) != kOwnListEndings.end();
+        const bool startsWithName =
+            lower.size() > lowerName.size() && lower.compare(0, lowerName.size(), lowerName) == 0;
+        const std::string_view ending = startsWithName ? std::string_view(lower).substr(lowerName.size()) : "";
+        const bool own = startsWithName &&
+                         (std::find(kOwnListEndings.begin(), kOwnListEndings.end(), ending) != kOwnListEndings.end() ||
+                          isListEnding(ending));
         const bool release = std::find(kReleaseLists.begin(), kReleaseLists.end(), lower) != kReleaseLists.end() ||
-                             endsWith(lower, "-checksum") || endsWith(lower, ".sfv");
+                             endsWith(lower, "-checksum") || endsWith(lower, ".sfv") ||
+                             namedAsAlgorithmList(lower, false);
         if (entry != name && (own || release))
             candidates.push_back(entry);
     }

@@ -173,6 +173,8 @@ namespace {
 TEST(Cli, CheckOfAFileAgainstTheListBesideIt) {
     const std::string abc256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     const std::string zeros(64, '0');
+    const std::string b2abc = "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d1"
+                              "7d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923";
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;
@@ -186,6 +188,18 @@ TEST(Cli, CheckOfAFileAgainstTheListBesideIt) {
          0, ok + "jiaoyan-cli: list used: {}/SHA256SUMS\njiaoyan-cli: {}/SHA256SUMS: not signed\n"},
         {"its own list", {{"app.iso", "abc"}, {"app.iso.md5", "900150983cd24fb0d6963f7d28e17f72  app.iso\n"}}, 0,
          ok + "jiaoyan-cli: list used: {}/app.iso.md5\njiaoyan-cli: {}/app.iso.md5: not signed\n"},
+        // Lists of the further algorithms, as b2sum and xxhsum write them (values from those tools).
+        {"b2sums.txt", {{"app.iso", "abc"}, {"b2sums.txt", b2abc + "  app.iso\n"}}, 0,
+         ok + "jiaoyan-cli: list used: {}/b2sums.txt\njiaoyan-cli: {}/b2sums.txt: not signed\n"},
+        {"B2SUMS of a changed file", {{"app.iso", "abd"}, {"B2SUMS", b2abc + "  app.iso\n"}}, 1,
+         bad + "jiaoyan-cli: list used: {}/B2SUMS\njiaoyan-cli: {}/B2SUMS: not signed\n"},
+        {"its own .b2 list", {{"app.iso", "abc"}, {"app.iso.b2", b2abc + "  app.iso\n"}}, 0,
+         ok + "jiaoyan-cli: list used: {}/app.iso.b2\njiaoyan-cli: {}/app.iso.b2: not signed\n"},
+        {"its own .xxh128 list", {{"app.iso", "abc"}, {"app.iso.xxh128", "06b05ab6733a618578af5f94892f3950  app.iso\n"}},
+         0, ok + "jiaoyan-cli: list used: {}/app.iso.xxh128\njiaoyan-cli: {}/app.iso.xxh128: not signed\n"},
+        {"another file's .b2 list is not its list", {{"app.iso", "abc"}, {"other.iso.b2", b2abc + "  app.iso\n"}}, 2,
+         "jiaoyan-cli: {}/app.iso: no checksum list beside it names it; check it against the published value "
+         "with: jiaoyan-cli check VALUE FILE\n"},
         {"a changed file", {{"app.iso", "abd"}, {"SHA256SUMS", abc256 + "  app.iso\n"}}, 1,
          bad + "jiaoyan-cli: list used: {}/SHA256SUMS\njiaoyan-cli: {}/SHA256SUMS: not signed\n"},
         {"a signed list beside it that is refused fails whatever another list says",
