@@ -34,9 +34,9 @@ std::optional<DigestKind> algorithmOfLength(std::size_t digits, bool preferMd2) 
     return std::nullopt;
 }
 
-std::optional<DigestKind> firstOfLength(std::size_t digits) {
+std::optional<DigestKind> firstOfLength(std::size_t digits, std::optional<ListTool> tool) {
     for (const Algorithm& a : kAlgorithms)
-        if (a.hexLength == digits)
+        if (a.hexLength == digits && (!tool || a.tool == *tool))
             return a.kind;
     return std::nullopt;
 }
@@ -73,6 +73,13 @@ std::optional<DigestKind> algorithmOfListName(const std::string& fileName, std::
 bool namedAsAlgorithmList(std::string_view fileName, bool endings) {
     return std::any_of(kAlgorithms.begin(), kAlgorithms.end(),
                        [&](const Algorithm& a) { return namesAListOf(a, fileName, endings); });
+}
+
+ListTool listToolOfName(std::string_view fileName) {
+    for (const Algorithm& a : kAlgorithms)
+        if (namesAListOf(a, fileName))
+            return a.tool;
+    return ListTool::Coreutils;
 }
 
 bool isListEnding(std::string_view ending) {

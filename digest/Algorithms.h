@@ -99,7 +99,12 @@ bool namedAsAlgorithmList(std::string_view fileName, bool endings = true);
 // Whether `ending` is, as a whole, a row's list ending (".b2", ".xxh128"), any case.
 bool isListEnding(std::string_view ending);
 
-// The first kind of the whole table whose text has `digits` hex digits.
-std::optional<DigestKind> firstOfLength(std::size_t digits);
+// The first kind of the whole table whose text has `digits` hex digits; with `tool`,
+// the first of those its tool lists.
+std::optional<DigestKind> firstOfLength(std::size_t digits, std::optional<ListTool> tool = std::nullopt);
+
+// The tool whose lists a file's name says it is ("x.xxh64" is xxhsum's); coreutils' for
+// any other name.
+ListTool listToolOfName(std::string_view fileName);
 
 } // namespace jiaoyan

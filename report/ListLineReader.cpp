@@ -12,12 +12,28 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool isTagCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }
 
-// The algorithm a tag names, spelt exactly as the tools write it.
-std::optional<DigestKind> algorithmTagged(std::string_view tag) {
+// The row a tag names, spelt exactly as the tools write it.
+const Algorithm* algorithmTagged(std::string_view tag) {
     for (const Algorithm& a : kAlgorithms)
         if (tag == a.name || (a.otherTag && tag == a.otherTag))
-            return a.kind;
-    return std::nullopt;
+            return &a;
+    return nullptr;
+}
+
+// "=" and the digest after a name's ")", blanks around the "=" optional.
+std::string_view digestAfterName(std::string_view rest) {
+    while (!rest.empty() && isBlank(rest.front()))
+        rest.remove_prefix(1);
+    if (rest.empty() || rest.front() != '=')
+        return {};
+    rest.remove_prefix(1);
+    while (!rest.empty() && isBlank(rest.front()))
+        rest.remove_prefix(1);
+    return rest;
+}
+
+std::optional<std::string> nameOf(std::string_view written, bool escaped) {
+    return escaped ? unescapedName(written) : std::optional<std::string>(std::string(written));
 }
 
 // "ALGO (name) = HASH", blanks around the name's parentheses and the "=" optional;
@@ -26,10 +42,14 @@ std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
     std::size_t tagEnd = 0;
     while (tagEnd < line.size() && isTagCharacter(line[tagEnd]))
         ++tagEnd;
-    const std::optional<DigestKind> kind = algorithmTagged(line.substr(0, tagEnd));
-    if (!kind)
+    const std::string_view tag = line.substr(0, tagEnd);
+    const Algorithm* algorithm = algorithmTagged(tag);
+    if (!algorithm)
         return std::nullopt;
     std::string_view rest = line.substr(tagEnd);
+    // b2sum ends a tag written without its length at a blank or a tab, then takes a blank.
+    if (algorithm->otherTag && tag == algorithm->name && !rest.empty() && isBlank(rest.front()))
+        rest.remove_prefix(1);
     if (!rest.empty() && rest.front() == ' ')
         rest.remove_prefix(1);
     if (rest.empty() || rest.front() != '(')
@@ -38,21 +58,52 @@ std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
     const std::size_t close = rest.rfind(')');
     if (close == std::string_view::npos)
         return std::nullopt;
-    std::string_view digest = rest.substr(close + 1);
-    while (!digest.empty() && isBlank(digest.front()))
-        digest.remove_prefix(1);
-    if (digest.empty() || digest.front() != '=')
+    const std::string_view digest = digestAfterName(rest.substr(close + 1));
+    if (!isHex(digest) || digest.size() != algorithm->hexLength)
         return std::nullopt;
-    digest.remove_prefix(1);
-    while (!digest.empty() && isBlank(digest.front()))
-        digest.remove_prefix(1);
-    if (!isHex(digest) || digest.size() != algorithmOf(*kind).hexLength)
-        return std::nullopt;
-    std::optional<std::string> name =
-        escaped ? unescapedName(rest.substr(0, close)) : std::string(rest.substr(0, close));
+    std::optional<std::string> name = nameOf(rest.substr(0, close), escaped);
     if (!name)
         return std::nullopt;
-    return ChecksumLine{ChecksumLine::Form::Tagged, kind, std::string(digest), std::move(*name), false};
+    return ChecksumLine{ChecksumLine::Form::Tagged, algorithm->kind, std::string(digest), std::move(*name), false};
+}
+
+// The algorithm xxhsum takes a tag for: the row of its family whose name starts it
+// ("XXH64_LE", "XXH3_64"), XXH64 for any other tag; none for XXH32, not made here.
+std::optional<DigestKind> xxhsumTagKind(std::string_view tag) {
+    if (tag.starts_with("XXH32"))
+        return std::nullopt;
+    for (const Algorithm& a : kAlgorithms)
+        if (a.tool == ListTool::Xxhsum && tag.starts_with(a.name))
+            return a.kind;
+    return DigestKind::Xxh64;
+}
+
+// A digest written least significant byte first, in the usual order.
+std::string bytesReversed(std::string_view hex) {
+    std::string out;
+    for (std::size_t i = hex.size(); i >= 2; i -= 2)
+        out += hex.substr(i - 2, 2);
+    return out;
+}
+
+// "TAG (name) = HASH" exactly so, as xxhsum reads it.
+std::optional<ChecksumLine> xxhsumTagged(std::string_view line, bool escaped) {
+    const std::size_t firstSpace = line.find(' ');
+    const std::size_t lastSpace = line.rfind(' ');
+    if (firstSpace == std::string_view::npos || firstSpace + 1 >= line.size() || line[firstSpace + 1] != '(' ||
+        lastSpace < firstSpace + 5 || line.substr(lastSpace - 3, 3) != ") =")
+        return std::nullopt;
+    const std::string_view tag = line.substr(0, firstSpace);
+    const std::optional<DigestKind> kind = xxhsumTagKind(tag);
+    const std::string_view digest = line.substr(lastSpace + 1);
+    if (!kind || digest.size() != algorithmOf(*kind).hexLength || !isHex(digest))
+        return std::nullopt;
+    std::optional<std::string> name = nameOf(line.substr(firstSpace + 2, lastSpace - firstSpace - 5), escaped);
+    if (!name)
+        return std::nullopt;
+    const bool littleEndian = tag.find("_LE") != std::string_view::npos;
+    return ChecksumLine{ChecksumLine::Form::Tagged, kind, littleEndian ? bytesReversed(digest) : std::string(digest),
+                        std::move(*name), false};
 }
 
 } // namespace
@@ -60,11 +111,13 @@ std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
 ListOrigin ListOrigin::of(const std::string& listPath) {
     const std::string name = fileNameOf(listPath);
     const bool sfv = name.size() >= 4 && asciiLower(name.substr(name.size() - 4)) == ".sfv";
-    return {sfv, listPath == "-", listPath == "-" ? std::string() : name};
+    if (listPath == "-")
+        return {sfv, true, {}, ListTool::Coreutils};
+    return {sfv, false, name, listToolOfName(name)};
 }
 
-ListLineReader::Form& ListLineReader::formOfLength(std::size_t digits) {
-    return m_forms[indexOf(*firstOfLength(digits))]; // a length untagged() has found an algorithm's
+bool ListLineReader::readsAsXxhsum(const ListOrigin& origin) const {
+    return origin.tool == ListTool::Xxhsum || (m_preferred && algorithmOf(*m_preferred).tool == ListTool::Xxhsum);
 }
 
 std::optional<DigestKind> ListLineReader::untaggedKind(std::size_t digits, const ListOrigin& origin) const {
@@ -85,7 +138,7 @@ std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool
         return std::nullopt;
     std::size_t start = end + 1;
     bool binary = false;
-    Form& form = formOfLength(end);
+    Form& form = m_forms[indexOf(*kind)];
     if (line.size() - start == 1 || (line[start] != ' ' && line[start] != '*')) {
         // Eight digits and a word is too like any text to be a line of this form.
         if (form == Form::TwoCharacters || end == algorithmOf(DigestKind::Crc32).hexLength)
@@ -103,22 +156,54 @@ std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool
                         binary};
 }
 
+// "HASH" and any one character before the name, or a tag; the line as it is, a carriage
+// return and all. A leading backslash is read as the tool's own lists write escaped names.
+std::optional<ChecksumLine> ListLineReader::xxhsumLine(std::string_view line, bool escaped,
+                                                       const ListOrigin& origin) const {
+    const std::size_t firstSpace = line.find(' ');
+    if (firstSpace == std::string_view::npos || firstSpace + 1 >= line.size())
+        return std::nullopt;
+    if (line[firstSpace + 1] == '(')
+        return xxhsumTagged(line, escaped);
+    const std::string_view digest = line.substr(0, firstSpace);
+    if (!isHex(digest))
+        return std::nullopt;
+    std::optional<DigestKind> kind = untaggedKind(digest.size(), origin);
+    // A length is read as one of xxhsum's own, unless --algo or the list's name says otherwise.
+    if (!kind || (algorithmOf(*kind).tool != ListTool::Xxhsum && kind != m_preferred))
+        kind = firstOfLength(digest.size(), ListTool::Xxhsum);
+    std::optional<std::string> name = nameOf(line.substr(firstSpace + 2), escaped);
+    if (!kind || !name)
+        return std::nullopt;
+    return ChecksumLine{ChecksumLine::Form::Coreutils, kind, std::string(digest), std::move(*name), false};
+}
+
 ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigin& origin, ListEntry& entry) {
-    if (!line.empty() && line.front() == '#')
-        return Read::Skipped;
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    if (line.empty() || (origin.sfv && line.front() == ';'))
-        return Read::Skipped;
+    const bool xxhsum = readsAsXxhsum(origin);
+    if (!xxhsum) {
+        if (!line.empty() && line.front() == '#')
+            return Read::Skipped;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || (origin.sfv && line.front() == ';'))
+            return Read::Skipped;
+    }
     std::string_view rest = line;
-    while (!rest.empty() && isBlank(rest.front()))
+    while (!xxhsum && !rest.empty() && isBlank(rest.front()))
         rest.remove_prefix(1);
     const bool escaped = !rest.empty() && rest.front() == '\\';
     if (escaped)
         rest.remove_prefix(1);
-    std::optional<ChecksumLine> parsed = tagged(rest, escaped);
-    if (!parsed)
-        parsed = untagged(rest, escaped, origin);
+    std::optional<ChecksumLine> parsed;
+    if (xxhsum) {
+        parsed = xxhsumLine(rest, escaped, origin);
+    } else {
+        parsed = tagged(rest, escaped);
+        if (!parsed && rest.starts_with("XXH"))
+            parsed = xxhsumTagged(rest, escaped);
+        if (!parsed)
+            parsed = untagged(rest, escaped, origin);
+    }
     if (!parsed && origin.sfv)
         parsed = parseChecksumLine(line, false, true);
     if (!parsed)

@@ -20,6 +20,7 @@ struct ListOrigin {
     bool sfv = false;           // named *.sfv: SFV lines and ";" comments are read too
     bool standardInput = false; // a name "-" is then no file
     std::string fileName;       // without its folder: "b2sums.txt" reads 128 digits as BLAKE2b
+    ListTool tool = ListTool::Coreutils; // whose reading its name asks for: "x.xxh64" is xxhsum's
     static ListOrigin of(const std::string& listPath);
 };
 
@@ -33,6 +34,10 @@ struct ListOrigin {
 // all the lists of a run and, as in that tool, the first line of that length in one
 // of the two untagged forms rules out the other for every later line of that length.
 // A line of another length never moves it: that tool would not have read the line.
+// A list named as xxhsum's ("x.xxh64"), or read with --algo of its family, is read as
+// xxhsum -c reads its lines: no comments, a carriage return kept in the name, any one
+// character between digest and name, tags read by how they start ("XXH64_LE" with its
+// digest's bytes reversed). In any other list, xxhsum's tags are read that way too.
 class ListLineReader {
 public:
     explicit ListLineReader(std::optional<DigestKind> preferred = std::nullopt) : m_preferred(preferred) {}
@@ -43,13 +48,15 @@ public:
 
 private:
     std::optional<ChecksumLine> untagged(std::string_view line, bool escaped, const ListOrigin& origin);
+    std::optional<ChecksumLine> xxhsumLine(std::string_view line, bool escaped, const ListOrigin& origin) const;
     std::optional<DigestKind> untaggedKind(std::size_t digits, const ListOrigin& origin) const;
+    bool readsAsXxhsum(const ListOrigin& origin) const;
 
+    // Each algorithm's tool is a program of its own, with its own memory of the form.
     enum class Form { Undecided, TwoCharacters, OneBlank };
-    Form& formOfLength(std::size_t digits);
+    std::array<Form, kAlgorithmCount> m_forms{}; // by the algorithm's index
 
     std::optional<DigestKind> m_preferred;
-    std::array<Form, kAlgorithmCount> m_forms{}; // by the index of the first algorithm of a length
 
 };
 

@@ -632,3 +632,93 @@ TEST_F(Lists, FormatsFoldersAndBadEntries) {
 }
 
 } // namespace
+
+namespace {
+
+// The value a peer prints first for file `a` (after " = " when it tags its line).
+std::string peerValue(const std::string& dir, const std::string& peer) {
+    std::string value = runIn(dir, peer + " a | sed 's/.* = //' | cut -d' ' -f1", true).out;
+    if (!value.empty())
+        value.pop_back();
+    return value;
+}
+
+std::string bytesReversed(const std::string& hex) {
+    std::string out;
+    for (std::size_t i = hex.size(); i >= 2; i -= 2)
+        out += hex.substr(i - 2, 2);
+    return out;
+}
+
+// Each line alone in a list of `name`, answered by us and by `peer`, the same.
+void expectAnsweredAsPeer(const std::string& dir, const std::string& name, const std::string& peer,
+                          const std::vector<std::string>& lines, bool stdoutOnly) {
+    std::size_t passed = 0;
+    for (const std::string& line : lines) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << line << "\n";
+        const Ran theirs = runIn(dir, peer + " " + name, stdoutOnly);
+        const Ran ours = runIn(dir, cli + " verify " + name, stdoutOnly);
+        EXPECT_EQ(ours.code, theirs.code) << name << ": " << line;
+        EXPECT_EQ(stdoutOnly ? ours.out : withoutSignatureLines(ours.out, 1), theirs.out) << name << ": " << line;
+        passed += theirs.code == 0;
+    }
+    EXPECT_GT(passed, 0u) << name << ": the peer passed no line";
+    EXPECT_LT(passed, lines.size()) << name << ": the peer failed no line";
+}
+
+} // namespace
+
+// Lines of xxhsum lists read as xxhsum -c reads them: a carriage return stays in the
+// name (so "a\r" beside "a" is the file checked), any one character between digest
+// and name, blank and "#" lines improperly formatted, leading blanks not skipped, tags
+// read by how they start ("XXH64_LE" with its bytes reversed, "XXH3_64", any unknown
+// tag XXH64's) with exactly " (", ") = " around the name, and each width's lines in
+// a list named after another width.
+TEST_F(Lists, XxhsumListLinesAsXxhsumReadsThem) {
+    dir.write("a\r", "not a");
+    const std::string h64 = peerValue(dir.path(), "xxhsum -H1"), h3 = peerValue(dir.path(), "xxhsum -H3"),
+                      h128 = peerValue(dir.path(), "xxhsum -H2");
+    ASSERT_EQ(h64.size(), 16u);
+    ASSERT_EQ(h128.size(), 32u);
+    const std::vector<std::string> lines = {
+        h64 + "  a\r",           h64 + " xa",
+        h64 + "\ta",             h64 + " a",
+        "\n" + h64 + "  a",      "# a comment\n" + h64 + "  a",
+        " " + h64 + "  a",       upper(h64) + " *a",
+        "XXH64(a)= " + h64,      "XXH64  (a) = " + h64,
+        "XXH64 (a)  = " + h64,   "XXH64 (a) = " + h64 + "\r",
+        "XXH64 (a) = " + h3,     "XXH3_64 (a) = " + h3,
+        "XXH3-64 (a) = " + h3,   "xxh3 (a) = " + h3,
+        "FOO (a) = " + h64,      "XXH64_LE (a) = " + bytesReversed(h64),
+        "XXH128_LE (a) = " + bytesReversed(h128), "XXH3_128 (a) = " + h128,
+        "XXH3 (a) = " + h128,    "MD5 (a) = " + h128,
+        h128 + "  a",            "XXH64 () = " + h64,
+        "XXH64 (a (b) = " + h64,
+    };
+    for (const char* name : {"l.xxh64", "l.xxh128"})
+        expectAnsweredAsPeer(dir.path(), name, "xxhsum -c", lines, true);
+}
+
+// b2sum ends the tag "BLAKE2b" written without a length at a blank or a tab and then
+// takes one more blank. Each tool remembers the form of its untagged lines apart: a
+// SHA-512 list's one-blank lines do not rule out a b2sums list's two-blank lines.
+TEST_F(Lists, Blake2bLinesAsB2sumReadsThem) {
+    const std::string b = peerValue(dir.path(), "b2sum"), s = peerValue(dir.path(), "sha512sum");
+    ASSERT_EQ(b.size(), 128u);
+    expectAnsweredAsPeer(dir.path(), "l.txt", "b2sum -c",
+                         {"BLAKE2b  (a) = " + b, "BLAKE2b\t(a) = " + b, "BLAKE2b\t (a) = " + b,
+                          "BLAKE2b   (a) = " + b, "BLAKE2b \t(a) = " + b, "BLAKE2b-512  (a) = " + b,
+                          "BLAKE2b(a)= " + b, "BLAKE2b-512(a)= " + b},
+                         false);
+    // Other lengths of BLAKE2b are not made here: such a line is never taken for BLAKE2b-512.
+    const std::string b256 = peerValue(dir.path(), "b2sum -l 256");
+    list("short.txt", "BLAKE2b-256 (a) = " + b256 + "\n" + b256 + "  a\n");
+    EXPECT_EQ(runIn(dir.path(), "b2sum -c short.txt").code, 0);
+    EXPECT_EQ(runIn(dir.path(), cli + " verify short.txt").code, 1);
+    list("SHA512SUMS", s + " a\n");
+    list("b2sums.txt", b + "  a\n" + b + " *a\n");
+    const Ran both = runIn(dir.path(), cli + " verify SHA512SUMS b2sums.txt");
+    EXPECT_EQ(both.code, 0) << both.out;
+    EXPECT_EQ(withoutSignatureLines(both.out, 2),
+              runIn(dir.path(), "sha512sum -c SHA512SUMS && b2sum -c b2sums.txt").out);
+}
