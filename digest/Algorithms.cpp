@@ -76,6 +76,10 @@ bool namedAsAlgorithmList(std::string_view fileName, bool endings) {
 }
 
 ListTool listToolOfName(std::string_view fileName) {
+    // An ending says more than a start: "b2sums.xxh64" is an xxhsum list.
+    for (const Algorithm& a : kAlgorithms)
+        if (namesAListOf(a, fileName) && !namesAListOf(a, fileName, false))
+            return a.tool;
     for (const Algorithm& a : kAlgorithms)
         if (namesAListOf(a, fileName))
             return a.tool;

@@ -62,7 +62,7 @@ Reading readLines(NextLine next, const std::string& path, bool hinted, const std
     ListEntry entry;
     while (next(line)) {
         const ListLineReader::Read read = reader.read(line, origin, entry);
-        if (read == ListLineReader::Read::Malformed) {
+        if (read == ListLineReader::Read::Malformed || read == ListLineReader::Read::TooLong) {
             ++others;
             if (!hinted)
                 return {};

@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t kAwaitedRun = 32;
 
 bool readsInput(const ListItem& item) {
-    return item.kind == ListItem::Kind::Entry && item.names->dashIsInput && item.entry.name == "-";
+    return item.kind == ListItem::Kind::Entry && item.names->dashIsInput && !item.entry.dashIsAFile &&
+           item.entry.name == "-";
 }
 
 } // namespace

@@ -38,18 +38,33 @@ std::optional<std::string> nameOf(std::string_view written, bool escaped) {
 
 // "ALGO (name) = HASH", blanks around the name's parentheses and the "=" optional;
 // the name ends at the last ")".
+// The row whose tag without its length starts `line`, as b2sum reads its tag: its name
+// and any one character after it but "-" (a length follows) and "(".
+const Algorithm* bareTagOfLength(std::string_view line, std::string_view& rest) {
+    for (const Algorithm& a : kAlgorithms)
+        if (a.otherTag && line.starts_with(a.name)) {
+            rest = line.substr(std::string_view(a.name).size());
+            if (!rest.empty() && rest.front() == '-')
+                return nullptr;
+            if (!rest.empty() && rest.front() != '(')
+                rest.remove_prefix(1);
+            return &a;
+        }
+    return nullptr;
+}
+
 std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
-    std::size_t tagEnd = 0;
-    while (tagEnd < line.size() && isTagCharacter(line[tagEnd]))
-        ++tagEnd;
-    const std::string_view tag = line.substr(0, tagEnd);
-    const Algorithm* algorithm = algorithmTagged(tag);
+    std::string_view rest;
+    const Algorithm* algorithm = bareTagOfLength(line, rest);
+    if (!algorithm) {
+        std::size_t tagEnd = 0;
+        while (tagEnd < line.size() && isTagCharacter(line[tagEnd]))
+            ++tagEnd;
+        algorithm = algorithmTagged(line.substr(0, tagEnd));
+        rest = line.substr(tagEnd);
+    }
     if (!algorithm)
         return std::nullopt;
-    std::string_view rest = line.substr(tagEnd);
-    // b2sum ends a tag written without its length at a blank or a tab, then takes a blank.
-    if (algorithm->otherTag && tag == algorithm->name && !rest.empty() && isBlank(rest.front()))
-        rest.remove_prefix(1);
     if (!rest.empty() && rest.front() == ' ')
         rest.remove_prefix(1);
     if (rest.empty() || rest.front() != '(')
@@ -117,7 +132,7 @@ ListOrigin ListOrigin::of(const std::string& listPath) {
 }
 
 bool ListLineReader::readsAsXxhsum(const ListOrigin& origin) const {
-    return origin.tool == ListTool::Xxhsum || (m_preferred && algorithmOf(*m_preferred).tool == ListTool::Xxhsum);
+    return (m_preferred ? algorithmOf(*m_preferred).tool : origin.tool) == ListTool::Xxhsum;
 }
 
 std::optional<DigestKind> ListLineReader::untaggedKind(std::size_t digits, const ListOrigin& origin) const {
@@ -180,6 +195,10 @@ std::optional<ChecksumLine> ListLineReader::xxhsumLine(std::string_view line, bo
 
 ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigin& origin, ListEntry& entry) {
     const bool xxhsum = readsAsXxhsum(origin);
+    if (xxhsum && line.size() > kXxhsumLongestLine)
+        return Read::TooLong;
+    if (xxhsum)
+        line = line.substr(0, line.find('\0'));
     if (!xxhsum) {
         if (!line.empty() && line.front() == '#')
             return Read::Skipped;
@@ -198,9 +217,10 @@ ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigi
     if (xxhsum) {
         parsed = xxhsumLine(rest, escaped, origin);
     } else {
-        parsed = tagged(rest, escaped);
-        if (!parsed && rest.starts_with("XXH"))
+        if (rest.starts_with("XXH"))
             parsed = xxhsumTagged(rest, escaped);
+        else
+            parsed = tagged(rest, escaped);
         if (!parsed)
             parsed = untagged(rest, escaped, origin);
     }
@@ -214,7 +234,7 @@ ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigi
             return Read::Malformed;
         parsed->name.resize(nul);
     }
-    if (origin.standardInput && parsed->name == "-")
+    if (origin.standardInput && parsed->name == "-" && !xxhsum)
         return Read::Malformed;
     const std::optional<DigestKind> kind = parsed->algorithm;
     if (!kind)
@@ -222,6 +242,7 @@ ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigi
     entry.name = std::move(parsed->name);
     entry.kind = *kind;
     entry.digest = std::move(parsed->digest);
+    entry.dashIsAFile = xxhsum;
     return Read::Entry;
 }
 

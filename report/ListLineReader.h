@@ -13,6 +13,7 @@ struct ListEntry {
     std::string name;           // as the list names it
     DigestKind kind = DigestKind::Sha256;
     std::string digest;
+    bool dashIsAFile = false;   // a name "-" is a file's, as xxhsum reads it, not standard input
 };
 
 // Where a list comes from, as far as its lines are read differently for it.
@@ -35,14 +36,20 @@ struct ListOrigin {
 // of the two untagged forms rules out the other for every later line of that length.
 // A line of another length never moves it: that tool would not have read the line.
 // A list named as xxhsum's ("x.xxh64"), or read with --algo of its family, is read as
-// xxhsum -c reads its lines: no comments, a carriage return kept in the name, any one
-// character between digest and name, tags read by how they start ("XXH64_LE" with its
-// digest's bytes reversed). In any other list, xxhsum's tags are read that way too.
+// xxhsum -c reads its lines: cut at a NUL, no comments, a carriage return kept in the
+// name, any one character between digest and name, "-" a file, tags read by how they
+// start ("XXH64_LE" with its digest's bytes reversed). --algo of another family reads
+// it as that family's tool would. In any other list, a line starting "XXH" is read
+// with xxhsum's tags.
 class ListLineReader {
 public:
     explicit ListLineReader(std::optional<DigestKind> preferred = std::nullopt) : m_preferred(preferred) {}
 
-    enum class Read { Entry, Skipped, Malformed };
+    // The longest line xxhsum reads; at a longer one it stops the list, and fails it.
+    static constexpr std::size_t kXxhsumLongestLine = 32766;
+
+    // TooLong: a line xxhsum would stop the list at.
+    enum class Read { Entry, Skipped, Malformed, TooLong };
     // `line` without its line feed.
     Read read(std::string_view line, const ListOrigin& origin, ListEntry& entry);
 

@@ -71,6 +71,13 @@ bool ListSequence::next(ListItem& item) {
         const ListLineReader::Read read = m_reader.read(m_line, list.origin, item.entry);
         if (read == ListLineReader::Read::Skipped)
             continue;
+        if (read == ListLineReader::Read::TooLong) {
+            list.readError = std::to_string(m_lineNumber) + ": Error: Line too long.";
+            list.opened.lines.reset();
+            m_inList = false;
+            item = {ListItem::Kind::ListEnd, m_lists.size() - 1, {}, nullptr};
+            return true;
+        }
         if (read == ListLineReader::Read::Entry)
             item.kind = ListItem::Kind::Entry;
         return true;

@@ -693,10 +693,20 @@ TEST_F(Lists, XxhsumListLinesAsXxhsumReadsThem) {
         "XXH128_LE (a) = " + bytesReversed(h128), "XXH3_128 (a) = " + h128,
         "XXH3 (a) = " + h128,    "MD5 (a) = " + h128,
         h128 + "  a",            "XXH64 () = " + h64,
-        "XXH64 (a (b) = " + h64,
+        "XXH64 (a (b) = " + h64, h64 + "  -",
+        "XXH64 (a" + std::string(1, '\0') + ") = " + h64, h64 + " " + std::string(1, '\0') + "a",
+        "XXH64 (a) = " + h64 + std::string(1, '\0') + "junk",
+        // xxhsum stops at a line this long, and fails the list.
+        h64 + "  a\n" + std::string(32767, '#'), h64 + "  a\n" + std::string(32766, '#'),
     };
-    for (const char* name : {"l.xxh64", "l.xxh128"})
+    // The ending says whose list it is, whatever its name starts with.
+    for (const char* name : {"l.xxh64", "l.xxh128", "b2sums.xxh64"})
         expectAnsweredAsPeer(dir.path(), name, "xxhsum -c", lines, true);
+    // Another family asked for reads the list as its own tool does.
+    list("s.xxh64", peerValue(dir.path(), "sha256sum") + " *a\n");
+    const Ran sha = runIn(dir.path(), cli + " verify --algo SHA256 s.xxh64");
+    EXPECT_EQ(withoutSignatureLines(sha.out, 1), runIn(dir.path(), "sha256sum -c s.xxh64").out);
+    EXPECT_EQ(sha.code, 0);
 }
 
 // b2sum ends the tag "BLAKE2b" written without a length at a blank or a tab and then
@@ -708,7 +718,8 @@ TEST_F(Lists, Blake2bLinesAsB2sumReadsThem) {
     expectAnsweredAsPeer(dir.path(), "l.txt", "b2sum -c",
                          {"BLAKE2b  (a) = " + b, "BLAKE2b\t(a) = " + b, "BLAKE2b\t (a) = " + b,
                           "BLAKE2b   (a) = " + b, "BLAKE2b \t(a) = " + b, "BLAKE2b-512  (a) = " + b,
-                          "BLAKE2b(a)= " + b, "BLAKE2b-512(a)= " + b},
+                          "BLAKE2b(a)= " + b, "BLAKE2b-512(a)= " + b, "BLAKE2b_ (a) = " + b,
+                          "BLAKE2bX(a) = " + b, "BLAKE2b_ (a) = " + s},
                          false);
     // Other lengths of BLAKE2b are not made here: such a line is never taken for BLAKE2b-512.
     const std::string b256 = peerValue(dir.path(), "b2sum -l 256");
