@@ -90,13 +90,14 @@ int list(const std::string& path) {
 // algorithm beyond the six is checked with it, and a bare value with the further
 // algorithms of its length too, all in one read of the file.
 int check(std::optional<std::string> algorithm, const std::string& value, const std::string& path) {
+    const PastedValue pasted = readPastedValue(value);
     std::optional<DigestKind> kind;
     if (algorithm) {
         kind = algorithmNamed(*algorithm);
         if (!kind)
             return usage();
     } else {
-        kind = suggestedAlgorithm(value, DigestKind::Md5, fileNameOf(path));
+        kind = suggestedAlgorithm(pasted, DigestKind::Md5, fileNameOf(path));
     }
     // A further algorithm's tag: its line is checked with it, and the six have no part.
     const bool furtherTag = kind && !inWindow(*kind);
@@ -110,9 +111,9 @@ int check(std::optional<std::string> algorithm, const std::string& value, const 
         result = {FileSource(path).isOpen() ? Verdict::Mismatch : Verdict::NeedFiles,
                   "说明：从输入的值看不出是哪种校验值"};
     } else {
-        const DigestSet further = furtherDigestsFor(value, *kind, fileNameOf(path));
+        const DigestSet further = furtherDigestsFor(pasted, *kind, fileNameOf(path));
         const DigestSet digests = furtherTag ? further : further.with(*kind);
-        result = checkPastedValue(digestsOf(path, digests), *kind, value, fileNameOf(path));
+        result = checkPastedValue(digestsOf(path, digests), *kind, pasted, fileNameOf(path));
     }
     write(std::string(checkText(result.verdict)) + "\n");
     if (!result.note.empty() && result.verdict != Verdict::NeedFiles)

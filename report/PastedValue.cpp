@@ -108,8 +108,7 @@ std::optional<KnownValueCheck> checkSharingLength(const std::string& written, Di
 
 } // namespace
 
-DigestSet furtherDigestsFor(const std::string& text, DigestKind selected, const std::string& fileName) {
-    const PastedValue pasted = readPastedValue(text);
+DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
     if (!pasted.onlyChecksumLines || pasted.lines.empty())
         return {};
     const ChecksumLine* line = lineFor(pasted, selected, fileName);
@@ -126,6 +125,7 @@ DigestSet furtherDigestsFor(const std::string& text, DigestKind selected, const 
 
 PastedValue readPastedValue(const std::string& text) {
     PastedValue pasted;
+    pasted.text = text;
     pasted.onlyChecksumLines = true;
     std::string_view rest(text);
     while (!rest.empty()) {
@@ -147,9 +147,8 @@ PastedValue readPastedValue(const std::string& text) {
     return pasted;
 }
 
-std::optional<DigestKind> suggestedAlgorithm(const std::string& text, DigestKind selected,
+std::optional<DigestKind> suggestedAlgorithm(const PastedValue& pasted, DigestKind selected,
                                              const std::string& fileName) {
-    const PastedValue pasted = readPastedValue(text);
     if (!pasted.onlyChecksumLines || pasted.lines.empty())
         return std::nullopt;
     if (const ChecksumLine* line = lineFor(pasted, selected, fileName))
@@ -162,7 +161,7 @@ std::optional<DigestKind> suggestedAlgorithm(const std::string& text, DigestKind
     return common;
 }
 
-KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const std::string& text,
+KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
                                  const std::string& fileName) {
     if (list.empty() || list.size() > kAlgorithmCount || !inWindow(selected))
         return {Verdict::NeedFiles, {}};
@@ -170,11 +169,10 @@ KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, co
     // An empty file's CRC-32 is 00000000, as lists write it.
     const std::string digest = textOf(list, selected);
     // The value as it always was compared: blanks around it and ASCII case aside.
-    if (checkKnownValue(six, static_cast<int>(indexOf(selected)), text) == Verdict::Match)
+    if (checkKnownValue(six, static_cast<int>(indexOf(selected)), pasted.text) == Verdict::Match)
         return {Verdict::Match, {}};
-    const PastedValue pasted = readPastedValue(text);
     if (!pasted.onlyChecksumLines || pasted.lines.empty()) {
-        const std::string value = normalisedKnownValue(text);
+        const std::string value = normalisedKnownValue(pasted.text);
         if (!value.empty() && isHex(value))
             return compareDigest(value, digest, selected);
         return {Verdict::Mismatch, {}};

@@ -11,6 +11,7 @@
 namespace jiaoyan {
 
 struct PastedValue {
+    std::string text;                // as pasted
     std::vector<ChecksumLine> lines; // the text's checksum lines, in order
     bool onlyChecksumLines = false;  // nothing else in it but blank and comment lines
 };
@@ -20,7 +21,7 @@ PastedValue readPastedValue(const std::string& text);
 // The algorithm the pasted text points to, when it points to exactly one: a tag
 // names it; otherwise the length of the digest for this file (32 digits are MD5
 // unless MD2 is selected). `fileName` picks the line of a list; may be empty.
-std::optional<DigestKind> suggestedAlgorithm(const std::string& text, DigestKind selected,
+std::optional<DigestKind> suggestedAlgorithm(const PastedValue& pasted, DigestKind selected,
                                              const std::string& fileName);
 
 struct KnownValueCheck {
@@ -32,13 +33,13 @@ struct KnownValueCheck {
 // tagged line names, or, for an untagged value of the selected algorithm's length,
 // the others tried with that length (BLAKE2b beside SHA-512; SHA3-256 and SM3
 // beside SHA-256). Empty when the six are enough.
-DigestSet furtherDigestsFor(const std::string& text, DigestKind selected, const std::string& fileName);
+DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName);
 
 // The known-value check of `list` (a file's digests: the window's six, or every
 // algorithm's, those not made empty) for the selected algorithm, one of the six.
 // A tagged line of a further algorithm is checked with it; an untagged value that
 // is not the selected algorithm's is tried with the further ones of its length.
-KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const std::string& text,
+KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
                                  const std::string& fileName);
 
 } // namespace jiaoyan

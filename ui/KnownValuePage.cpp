@@ -37,9 +37,9 @@ Handler KnownValuePage::knownValue() {
             co_return;
         m_check.collectMd2();
     }
-    const std::string text = window.knownValueText().toStdString();
-    KnownValueCheck check = checkPastedValue(m_check.list(), selected, text, fileName());
-    const DigestSet further = furtherDigestsFor(text, selected, fileName());
+    const PastedValue pasted = readPastedValue(window.knownValueText().toStdString());
+    KnownValueCheck check = checkPastedValue(m_check.list(), selected, pasted, fileName());
+    const DigestSet further = furtherDigestsFor(pasted, selected, fileName());
     if (check.verdict == Verdict::Mismatch && !further.empty()) {
         DigestList digests = m_check.list();
         const auto task = furtherDigestsTask(further);
@@ -48,7 +48,7 @@ Handler KnownValuePage::knownValue() {
         digests.resize(kAlgorithmCount);
         for (std::size_t i = kDigestCount; i < kAlgorithmCount; ++i)
             digests[i] = task.second->texts[i];
-        check = checkPastedValue(digests, selected, text, fileName());
+        check = checkPastedValue(digests, selected, pasted, fileName());
     }
     // One note under the report, in place of an earlier one, while the box shows it.
     const QByteArray& report = m_context.ownResult();
@@ -71,7 +71,7 @@ void KnownValuePage::followValue() {
     const int index = window.selectedAlgorithm();
     const auto selected = index >= 0 && index < static_cast<int>(kDigestCount) ? static_cast<DigestKind>(index)
                                                                                 : DigestKind::Md5;
-    const auto kind = suggestedAlgorithm(window.knownValueText().toStdString(), selected, fileName());
+    const auto kind = suggestedAlgorithm(readPastedValue(window.knownValueText().toStdString()), selected, fileName());
     if (kind && inWindow(*kind))
         window.selectAlgorithm(static_cast<int>(indexOf(*kind)));
 }
