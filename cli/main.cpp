@@ -25,8 +25,7 @@ const char* const kUsage =
     "usage: jiaoyan-cli report FILE...          the report of each file, as the window shows it\n"
     "       jiaoyan-cli list FILE               the six digests, one a line: MD2 MD5 SHA1 SHA256 SHA512 "
     "CRC32\n"
-    "       jiaoyan-cli check [ALGO] VALUE FILE the known-value verdict; ALGO is MD2 MD5 SHA1 SHA256 SHA512 "
-    "CRC32,\n"
+    "       jiaoyan-cli check [ALGO] VALUE FILE the known-value verdict; ALGO is any that sum takes,\n"
     "                                           found from VALUE when left out; VALUE may be a checksum line or list\n"
     "       jiaoyan-cli check FILE              the same, against the checksum list beside FILE that names it\n"
     "       jiaoyan-cli compare FILE1 FILE2     the two-file verdict\n"
@@ -91,29 +90,30 @@ int list(const std::string& path) {
 // algorithms of its length too, all in one read of the file.
 int check(std::optional<std::string> algorithm, const std::string& value, const std::string& path) {
     const PastedValue pasted = readPastedValue(value);
+    const std::string name = fileNameOf(path);
     std::optional<DigestKind> kind;
+    bool standIn = false;
     if (algorithm) {
         kind = algorithmNamed(*algorithm);
         if (!kind)
             return usage();
     } else {
-        kind = suggestedAlgorithm(pasted, DigestKind::Md5, fileNameOf(path));
+        kind = suggestedAlgorithm(pasted, DigestKind::Md5, name);
+        // A further algorithm's tag: its lines are checked with it, as in the window,
+        // where MD5 stands in for the selection and is not made.
+        standIn = kind && !inWindow(*kind);
+        if (standIn)
+            kind = DigestKind::Md5;
     }
-    // A further algorithm's tag: its line is checked with it, and the six have no part.
-    const bool furtherTag = kind && !inWindow(*kind);
-    if (furtherTag && algorithm)
-        return usage(); // one of the six is named, as on the window's list
-    if (furtherTag)
-        kind = DigestKind::Md5;
     KnownValueCheck result;
     if (!kind) {
         // No digest length, no tag: nothing to compare with, as a wrong value.
         result = {FileSource(path).isOpen() ? Verdict::Mismatch : Verdict::NeedFiles,
                   "说明：从输入的值看不出是哪种校验值"};
     } else {
-        const DigestSet further = furtherDigestsFor(pasted, *kind, fileNameOf(path));
-        const DigestSet digests = furtherTag ? further : further.with(*kind);
-        result = checkPastedValue(digestsOf(path, digests), *kind, pasted, fileNameOf(path));
+        const DigestSet further = furtherDigestsFor(pasted, *kind, name);
+        const DigestSet digests = standIn ? further : further.with(*kind);
+        result = checkPastedValue(digestsOf(path, digests), *kind, pasted, name);
     }
     write(std::string(checkText(result.verdict)) + "\n");
     if (!result.note.empty() && result.verdict != Verdict::NeedFiles)

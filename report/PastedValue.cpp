@@ -10,11 +10,14 @@ namespace {
 
 std::string lowered(std::string_view s) { return asciiLower(std::string(s)); }
 
-// The algorithm of a line: its tag, else its length (MD5 for 32 digits unless MD2 is selected).
+// The algorithm of a line: its tag, else the selected one for its length, else the
+// one of the six of its length (MD5 for 32 digits).
 std::optional<DigestKind> algorithmOfLine(const ChecksumLine& line, DigestKind selected) {
     if (line.algorithm)
         return line.algorithm;
-    return algorithmOfLength(line.digest.size(), selected == DigestKind::Md2);
+    if (line.digest.size() == algorithmOf(selected).hexLength)
+        return selected;
+    return algorithmOfLength(line.digest.size());
 }
 
 bool namesFile(const ChecksumLine& line, const std::string& fileName) {
@@ -64,9 +67,12 @@ std::string textOf(const DigestList& list, DigestKind kind) {
     return indexOf(kind) < list.size() ? listDigest(kind, list[indexOf(kind)]) : std::string();
 }
 
-// The further algorithms an untagged value of the selected one's length may be.
+// The further algorithms an untagged value of the selected one's length may be;
+// none when the selected one is itself a further one, named on the command line.
 std::vector<DigestKind> sharingLength(DigestKind selected) {
     std::vector<DigestKind> kinds;
+    if (!inWindow(selected))
+        return kinds;
     for (const Algorithm& a : kAlgorithms)
         if (!inWindow(a.kind) && a.triedByLength && a.hexLength == algorithmOf(selected).hexLength)
             kinds.push_back(a.kind);
@@ -81,12 +87,21 @@ std::string joined(const std::string& first, const std::string& second) {
     return first.empty() ? second : first + "；" + second.substr(prefix.size());
 }
 
+std::string taggedNote(DigestKind kind) {
+    const std::string name = algorithmOf(kind).name;
+    return "说明：这一行是 " + name + " 校验值，按 " + name + " 校验";
+}
+
+std::string sharingLengthNote(DigestKind kind, DigestKind selected) {
+    return std::string("说明：这是 ") + algorithmOf(kind).name + " 校验值，与文件相符，不是 " +
+           algorithmOf(selected).name + " 校验值";
+}
+
 // A line tagged with an algorithm beyond the six: checked with it, whatever is selected.
 KnownValueCheck checkFurtherLine(const ChecksumLine& line, const DigestList& list) {
     const DigestKind kind = *line.algorithm;
-    const std::string name = algorithmOf(kind).name;
     KnownValueCheck check = compareDigest(line.digest, textOf(list, kind), kind);
-    check.note = joined("说明：这一行是 " + name + " 校验值，按 " + name + " 校验", check.note);
+    check.note = joined(taggedNote(kind), check.note);
     return check;
 }
 
@@ -99,27 +114,67 @@ std::optional<KnownValueCheck> checkSharingLength(const std::string& written, Di
     for (DigestKind kind : sharingLength(selected)) {
         const std::string digest = textOf(list, kind);
         if (!digest.empty() && lowered(written) == lowered(digest))
-            return KnownValueCheck{Verdict::Match, std::string("说明：这是 ") + algorithmOf(kind).name +
-                                                       " 校验值，与文件相符，不是 " + algorithmOf(selected).name +
-                                                       " 校验值"};
+            return KnownValueCheck{Verdict::Match, sharingLengthNote(kind, selected)};
     }
     return std::nullopt;
+}
+
+// The digest of the line that speaks for the file, with the algorithm its tag names
+// or the selected one (and the further ones of its length). A further algorithm's
+// tag stands over one of the six, which the window's list may show for want of it,
+// never over another further one, which only the command line names.
+KnownValueCheck checkDigestOfLine(const ChecksumLine& line, DigestKind selected, const DigestList& list) {
+    const std::optional<DigestKind> kind = algorithmOfLine(line, selected);
+    if (line.algorithm && kind != selected) {
+        if (!inWindow(*kind) && inWindow(selected))
+            return checkFurtherLine(line, list);
+        return {Verdict::Mismatch, std::string("说明：这一行是 ") + algorithmOf(*kind).name + " 校验值，而选择的是 " +
+                                       algorithmOf(selected).name};
+    }
+    KnownValueCheck check = compareDigest(line.digest, textOf(list, selected), selected);
+    if (check.verdict == Verdict::Mismatch && !line.algorithm)
+        if (auto other = checkSharingLength(line.digest, selected, list))
+            check = *other;
+    return check;
+}
+
+// No line names the file: it matches only a line with its very digest.
+KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected, const DigestList& list,
+                                 const std::string& fileName) {
+    const std::string digest = textOf(list, selected);
+    for (const ChecksumLine& line : pasted.lines)
+        if (algorithmOfLine(line, selected) == selected && !digest.empty() && lowered(line.digest) == lowered(digest))
+            return {Verdict::Match, "说明：没有一行写的是 " + fileName + "，相符的一行写的是 " + line.name};
+    return {Verdict::Mismatch, "说明：粘贴的内容中没有一行写的是 " + fileName};
+}
+
+// The text as it always was compared, blanks around it and ASCII case aside.
+bool matchesAsTyped(const DigestList& list, DigestKind selected, const std::string& text) {
+    if (inWindow(selected)) {
+        const DigestList six(list.begin(),
+                             list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), kDigestCount)));
+        // An empty file's CRC-32 is 00000000, as lists write it, and the empty text as ever.
+        return checkKnownValue(six, static_cast<int>(indexOf(selected)), text) == Verdict::Match;
+    }
+    const std::string digest = textOf(list, selected);
+    return !digest.empty() && lowered(digest) == normalisedKnownValue(text);
 }
 
 } // namespace
 
 DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
+    DigestSet further = inWindow(selected) ? DigestSet() : DigestSet{selected};
     if (!pasted.onlyChecksumLines || pasted.lines.empty())
-        return {};
+        return further;
     const ChecksumLine* line = lineFor(pasted, selected, fileName);
     if (!line)
-        return {};
-    if (line->algorithm)
-        return inWindow(*line->algorithm) ? DigestSet() : DigestSet{*line->algorithm};
-    DigestSet further;
-    if (line->digest.size() == algorithmOf(selected).hexLength)
-        for (DigestKind kind : sharingLength(selected))
-            further = further.with(kind);
+        return further;
+    const std::optional<DigestKind> kind = algorithmOfLine(*line, selected);
+    if (line->algorithm && !inWindow(*kind) && inWindow(selected))
+        further = further.with(*kind);
+    else if (!line->algorithm && kind == selected)
+        for (DigestKind other : sharingLength(selected))
+            further = further.with(other);
     return further;
 }
 
@@ -163,41 +218,24 @@ std::optional<DigestKind> suggestedAlgorithm(const PastedValue& pasted, DigestKi
 
 KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
                                  const std::string& fileName) {
-    if (list.empty() || list.size() > kAlgorithmCount || !inWindow(selected))
+    if (list.empty() || list.size() > kAlgorithmCount)
         return {Verdict::NeedFiles, {}};
-    const DigestList six(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), kDigestCount)));
-    // An empty file's CRC-32 is 00000000, as lists write it.
-    const std::string digest = textOf(list, selected);
-    // The value as it always was compared: blanks around it and ASCII case aside.
-    if (checkKnownValue(six, static_cast<int>(indexOf(selected)), pasted.text) == Verdict::Match)
+    if (matchesAsTyped(list, selected, pasted.text))
         return {Verdict::Match, {}};
     if (!pasted.onlyChecksumLines || pasted.lines.empty()) {
         const std::string value = normalisedKnownValue(pasted.text);
         if (!value.empty() && isHex(value))
-            return compareDigest(value, digest, selected);
+            return compareDigest(value, textOf(list, selected), selected);
         return {Verdict::Mismatch, {}};
     }
-    if (const ChecksumLine* line = lineFor(pasted, selected, fileName)) {
-        const std::optional<DigestKind> kind = algorithmOfLine(*line, selected);
-        if (line->algorithm && !inWindow(*line->algorithm))
-            return checkFurtherLine(*line, list);
-        if (line->algorithm && kind != selected)
-            return {Verdict::Mismatch, std::string("说明：这一行是 ") + algorithmOf(*kind).name + " 校验值，而选择的是 " +
-                                           algorithmOf(selected).name};
-        KnownValueCheck check = compareDigest(line->digest, digest, selected);
-        if (check.verdict == Verdict::Mismatch && !line->algorithm)
-            if (auto other = checkSharingLength(line->digest, selected, list))
-                check = *other;
-        // A single line is decided by its digest: a renamed download still matches.
-        if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
-            check.note = joined("说明：这一行写的文件名是 " + line->name + "，不是 " + fileName, check.note);
-        return check;
-    }
-    // No line names the file: it matches only a line with its very digest.
-    for (const ChecksumLine& line : pasted.lines)
-        if (algorithmOfLine(line, selected) == selected && !digest.empty() && lowered(line.digest) == lowered(digest))
-            return {Verdict::Match, "说明：没有一行写的是 " + fileName + "，相符的一行写的是 " + line.name};
-    return {Verdict::Mismatch, "说明：粘贴的内容中没有一行写的是 " + fileName};
+    const ChecksumLine* line = lineFor(pasted, selected, fileName);
+    if (!line)
+        return checkUnnamedList(pasted, selected, list, fileName);
+    KnownValueCheck check = checkDigestOfLine(*line, selected, list);
+    // A single line is decided by its digest: a renamed download still matches.
+    if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
+        check.note = joined("说明：这一行写的文件名是 " + line->name + "，不是 " + fileName, check.note);
+    return check;
 }
 
 } // namespace jiaoyan

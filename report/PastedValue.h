@@ -29,16 +29,17 @@ struct KnownValueCheck {
     std::string note; // one line in the tool's voice, without its line break; empty when nothing needs saying
 };
 
-// The digests beyond the window's six that a check of the text needs: the one a
-// tagged line names, or, for an untagged value of the selected algorithm's length,
-// the others tried with that length (BLAKE2b beside SHA-512; SHA3-256 and SM3
-// beside SHA-256). Empty when the six are enough.
+// The digests beyond the window's six that a check of the text needs: the selected
+// one when it is one of them, the one a tagged line names, or, for an untagged value
+// of the selected algorithm's length, the others tried with that length (BLAKE2b
+// beside SHA-512; SHA3-256 and SM3 beside SHA-256). Empty when the six are enough.
 DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName);
 
 // The known-value check of `list` (a file's digests: the window's six, or every
-// algorithm's, those not made empty) for the selected algorithm, one of the six.
-// A tagged line of a further algorithm is checked with it; an untagged value that
-// is not the selected algorithm's is tried with the further ones of its length.
+// algorithm's, those not made empty) for the selected algorithm: one of the six, or
+// in the command line any of the table. A tagged line of a further algorithm is
+// checked with it; an untagged value that is not the selected algorithm's is tried
+// with the further ones of its length when one of the six is selected.
 KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
                                  const std::string& fileName);
 

@@ -1,4 +1,5 @@
 // jiaoyan-cli as a script sees it: its output bytes and exit codes.
+#include "CommandOutput.h"
 #include "PastedCases.h"
 #include "TempDir.h"
 
@@ -237,6 +238,65 @@ TEST(Cli, CheckOfAFileAgainstTheListBesideIt) {
             expected.replace(at, 2, dir.path());
         EXPECT_EQ(run.out, expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+// check ALGO with an algorithm beyond the six: the value is checked with that one
+// alone. The values are the peers' (openssl dgst, b2sum, xxhsum, coreutils), made
+// here of a file holding "abc" and one holding "abd".
+TEST(Cli, CheckWithAFurtherAlgorithmNamed) {
+    TempDir dir;
+    dir.write("abc.txt", "abc");
+    dir.write("abd.txt", "abd");
+    const std::string file = quoted(dir / "abc.txt");
+    const struct {
+        const char* what;
+        const char* algorithm;
+        const char* peer; // run in the folder; its output is the value
+        bool passes;
+        const char* note; // a part of standard error; "" for none
+    } cases[] = {
+        {"SM3, openssl's value", "SM3", "openssl dgst -sm3 -r abc.txt | cut -d' ' -f1", true, ""},
+        {"SM3 in any case, openssl's -r line", "sm3", "openssl dgst -sm3 -r abc.txt", true, ""},
+        {"SM3, another file's value", "SM3", "openssl dgst -sm3 -r abd.txt | cut -d' ' -f1", false, "起不同"},
+        {"SM3, the file's SHA-256", "SM3", "sha256sum abc.txt | cut -d' ' -f1", false, "起不同"},
+        {"SHA3-256, the file's SM3", "SHA3-256", "openssl dgst -sm3 -r abc.txt | cut -d' ' -f1", false, "起不同"},
+        {"SHA3-256, openssl's -r line", "SHA3-256", "openssl dgst -sha3-256 -r abc.txt", true, ""},
+        {"SHA3-512, openssl's -r line", "SHA3-512", "openssl dgst -sha3-512 -r abc.txt", true, ""},
+        {"BLAKE2b, b2sum's line", "BLAKE2b", "b2sum abc.txt", true, ""},
+        {"BLAKE2b-512, b2sum --tag's line", "BLAKE2b-512", "b2sum --tag abc.txt", true, ""},
+        {"BLAKE2b, the file's SHA-512", "BLAKE2b", "sha512sum abc.txt", false, "起不同"},
+        {"XXH64, xxhsum -H1's value", "XXH64", "xxhsum -H1 abc.txt 2>/dev/null | cut -d' ' -f1", true, ""},
+        {"XXH3, xxhsum -H3's line", "XXH3", "xxhsum -H3 abc.txt 2>/dev/null", true, ""},
+        {"XXH128, xxhsum -H2's line", "XXH128", "xxhsum -H2 abc.txt 2>/dev/null", true, ""},
+        {"XXH128, another file's line", "XXH128", "xxhsum -H2 abd.txt 2>/dev/null", false, "起不同"},
+        {"XXH128, the file's MD5", "XXH128", "md5sum abc.txt", false, "起不同"},
+        {"XXH64, xxhsum -H3's line", "XXH64", "xxhsum -H3 abc.txt 2>/dev/null", false,
+         "这一行是 XXH3 校验值，而选择的是 XXH64"},
+        {"SM3, sha256sum --tag's line", "SM3", "sha256sum --tag abc.txt", false, "这一行是 SHA256 校验值，而选择的是 SM3"},
+        {"SM3, its line for a renamed download", "SM3", "openssl dgst -sm3 -r abc.txt | sed 's/abc.txt/abc.iso/'", true,
+         "这一行写的文件名是 abc.iso，不是 abc.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string value = commandOutput("cd " + quoted(dir.path()) + " && " + c.peer);
+        ASSERT_FALSE(value.empty());
+        const std::string args = std::string("check ") + c.algorithm + " " + quoted(value) + " " + file;
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.code, c.passes ? 0 : 1) << value;
+        EXPECT_EQ(r.out, std::string(c.passes ? "校验成功! 文件信息与已知内容相同!\n" : "校验失败! 文件信息与已知内容不相同!\n"));
+        const std::string said = cli(args, true).out;
+        if (std::string(c.note).empty())
+            EXPECT_EQ(said, r.out) << "no note";
+        else
+            EXPECT_NE(said.find(c.note), std::string::npos) << said;
+    }
+    EXPECT_EQ(cli("check XXH3 78af5f94892f3950 " + quoted(dir / "missing")).code, 2);
+    for (const char* unknown : {"SHA3-384", "XXH32", "BLAKE2s"})
+        EXPECT_EQ(cli(std::string("check ") + unknown + " 0123 " + file).code, 64) << unknown;
 }
 
 } // namespace
