@@ -97,6 +97,12 @@ std::string sharingLengthNote(DigestKind kind, DigestKind selected) {
            algorithmOf(selected).name + " 校验值";
 }
 
+// A further algorithm's tag stands over one of the six, which the window's list may
+// show for want of it, never over another further one, which only the command line names.
+bool furtherTagStands(const ChecksumLine& line, DigestKind selected) {
+    return line.algorithm && !inWindow(*line.algorithm) && inWindow(selected);
+}
+
 // A line tagged with an algorithm beyond the six: checked with it, whatever is selected.
 KnownValueCheck checkFurtherLine(const ChecksumLine& line, const DigestList& list) {
     const DigestKind kind = *line.algorithm;
@@ -120,13 +126,11 @@ std::optional<KnownValueCheck> checkSharingLength(const std::string& written, Di
 }
 
 // The digest of the line that speaks for the file, with the algorithm its tag names
-// or the selected one (and the further ones of its length). A further algorithm's
-// tag stands over one of the six, which the window's list may show for want of it,
-// never over another further one, which only the command line names.
+// or the selected one (and the further ones of its length).
 KnownValueCheck checkDigestOfLine(const ChecksumLine& line, DigestKind selected, const DigestList& list) {
     const std::optional<DigestKind> kind = algorithmOfLine(line, selected);
     if (line.algorithm && kind != selected) {
-        if (!inWindow(*kind) && inWindow(selected))
+        if (furtherTagStands(line, selected))
             return checkFurtherLine(line, list);
         return {Verdict::Mismatch, std::string("说明：这一行是 ") + algorithmOf(*kind).name + " 校验值，而选择的是 " +
                                        algorithmOf(selected).name};
@@ -138,13 +142,32 @@ KnownValueCheck checkDigestOfLine(const ChecksumLine& line, DigestKind selected,
     return check;
 }
 
+// The algorithms a line is tried with, each with the note its match says: the
+// selected one, and for an untagged line those sharing its length; or a further
+// algorithm its tag names.
+std::vector<std::pair<DigestKind, std::string>> candidatesOf(const ChecksumLine& line, DigestKind selected) {
+    std::vector<std::pair<DigestKind, std::string>> candidates;
+    if (algorithmOfLine(line, selected) == selected) {
+        candidates.emplace_back(selected, std::string());
+        if (!line.algorithm)
+            for (DigestKind other : sharingLength(selected))
+                candidates.emplace_back(other, sharingLengthNote(other, selected));
+    } else if (furtherTagStands(line, selected)) {
+        candidates.emplace_back(*line.algorithm, taggedNote(*line.algorithm));
+    }
+    return candidates;
+}
+
 // No line names the file: it matches only a line with its very digest.
 KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected, const DigestList& list,
                                  const std::string& fileName) {
-    const std::string digest = textOf(list, selected);
     for (const ChecksumLine& line : pasted.lines)
-        if (algorithmOfLine(line, selected) == selected && !digest.empty() && lowered(line.digest) == lowered(digest))
-            return {Verdict::Match, "说明：没有一行写的是 " + fileName + "，相符的一行写的是 " + line.name};
+        for (const auto& [kind, note] : candidatesOf(line, selected)) {
+            const std::string digest = textOf(list, kind);
+            if (!digest.empty() && lowered(line.digest) == lowered(digest))
+                return {Verdict::Match,
+                        joined("说明：没有一行写的是 " + fileName + "，相符的一行写的是 " + line.name, note)};
+        }
     return {Verdict::Mismatch, "说明：粘贴的内容中没有一行写的是 " + fileName};
 }
 
@@ -164,17 +187,15 @@ bool matchesAsTyped(const DigestList& list, DigestKind selected, const std::stri
 
 DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
     DigestSet further = inWindow(selected) ? DigestSet() : DigestSet{selected};
-    if (!pasted.onlyChecksumLines || pasted.lines.empty())
+    if (!pasted.onlyChecksumLines)
         return further;
-    const ChecksumLine* line = lineFor(pasted, selected, fileName);
-    if (!line)
-        return further;
-    const std::optional<DigestKind> kind = algorithmOfLine(*line, selected);
-    if (line->algorithm && !inWindow(*kind) && inWindow(selected))
-        further = further.with(*kind);
-    else if (!line->algorithm && kind == selected)
-        for (DigestKind other : sharingLength(selected))
-            further = further.with(other);
+    // The line naming the file, or every line of a list that names it nowhere.
+    const ChecksumLine* named = lineFor(pasted, selected, fileName);
+    for (const ChecksumLine& line : pasted.lines)
+        if (!named || &line == named)
+            for (const auto& [kind, note] : candidatesOf(line, selected))
+                if (!inWindow(kind))
+                    further = further.with(kind);
     return further;
 }
 

@@ -244,21 +244,42 @@ TEST(Cli, CheckOfAFileAgainstTheListBesideIt) {
 
 namespace {
 
-// check ALGO with an algorithm beyond the six: the value is checked with that one
-// alone. The values are the peers' (openssl dgst, b2sum, xxhsum, coreutils), made
-// here of a file holding "abc" and one holding "abd".
-TEST(Cli, CheckWithAFurtherAlgorithmNamed) {
+// A case of check against a value a peer writes: the peer runs in a folder with
+// "abc.txt" holding "abc" and "abd.txt" holding "abd", and its output is the value.
+struct PeerCase {
+    const char* what;
+    const char* algorithm; // "" to leave it out
+    const char* peer;
+    bool passes;
+    const char* note; // a part of standard error; "" for none
+};
+
+void expectPeerCases(const std::vector<PeerCase>& cases) {
     TempDir dir;
     dir.write("abc.txt", "abc");
     dir.write("abd.txt", "abd");
+    dir.write("renamed.txt", "abc");
+    dir.write("empty", "");
     const std::string file = quoted(dir / "abc.txt");
-    const struct {
-        const char* what;
-        const char* algorithm;
-        const char* peer; // run in the folder; its output is the value
-        bool passes;
-        const char* note; // a part of standard error; "" for none
-    } cases[] = {
+    for (const PeerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string value = commandOutput("cd " + quoted(dir.path()) + " && " + c.peer);
+        ASSERT_FALSE(value.empty());
+        const std::string args = std::string("check ") + c.algorithm + " " + quoted(value) + " " + file;
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.code, c.passes ? 0 : 1) << value;
+        EXPECT_EQ(r.out, std::string(c.passes ? "校验成功! 文件信息与已知内容相同!\n" : "校验失败! 文件信息与已知内容不相同!\n"));
+        const std::string said = cli(args, true).out;
+        if (std::string(c.note).empty())
+            EXPECT_EQ(said, r.out) << "no note";
+        else
+            EXPECT_NE(said.find(c.note), std::string::npos) << said;
+    }
+}
+
+// check ALGO with an algorithm beyond the six: the value is checked with that one alone.
+TEST(Cli, CheckWithAFurtherAlgorithmNamed) {
+    expectPeerCases({
         {"SM3, openssl's value", "SM3", "openssl dgst -sm3 -r abc.txt | cut -d' ' -f1", true, ""},
         {"SM3 in any case, openssl's -r line", "sm3", "openssl dgst -sm3 -r abc.txt", true, ""},
         {"SM3, another file's value", "SM3", "openssl dgst -sm3 -r abd.txt | cut -d' ' -f1", false, "起不同"},
@@ -279,24 +300,30 @@ TEST(Cli, CheckWithAFurtherAlgorithmNamed) {
         {"SM3, sha256sum --tag's line", "SM3", "sha256sum --tag abc.txt", false, "这一行是 SHA256 校验值，而选择的是 SM3"},
         {"SM3, its line for a renamed download", "SM3", "openssl dgst -sm3 -r abc.txt | sed 's/abc.txt/abc.iso/'", true,
          "这一行写的文件名是 abc.iso，不是 abc.txt"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string value = commandOutput("cd " + quoted(dir.path()) + " && " + c.peer);
-        ASSERT_FALSE(value.empty());
-        const std::string args = std::string("check ") + c.algorithm + " " + quoted(value) + " " + file;
-        const CliRun r = cli(args);
-        EXPECT_EQ(r.code, c.passes ? 0 : 1) << value;
-        EXPECT_EQ(r.out, std::string(c.passes ? "校验成功! 文件信息与已知内容相同!\n" : "校验失败! 文件信息与已知内容不相同!\n"));
-        const std::string said = cli(args, true).out;
-        if (std::string(c.note).empty())
-            EXPECT_EQ(said, r.out) << "no note";
-        else
-            EXPECT_NE(said.find(c.note), std::string::npos) << said;
-    }
+    });
+    TempDir dir;
+    const std::string file = quoted(dir.write("abc.txt", "abc"));
     EXPECT_EQ(cli("check XXH3 78af5f94892f3950 " + quoted(dir / "missing")).code, 2);
     for (const char* unknown : {"SHA3-384", "XXH32", "BLAKE2s"})
         EXPECT_EQ(cli(std::string("check ") + unknown + " 0123 " + file).code, 64) << unknown;
+}
+
+// Lists as the peers write them, pasted whole, that do not name the file: the line
+// with its very digest matches, whatever algorithm of the list's it is.
+TEST(Cli, CheckOfPastedListsThatDoNotNameTheFile) {
+    expectPeerCases({
+        {"sha256sum's", "", "sha256sum abd.txt renamed.txt", true, "没有一行写的是 abc.txt，相符的一行写的是 renamed.txt"},
+        {"b2sum's", "", "b2sum abd.txt renamed.txt", true,
+         "相符的一行写的是 renamed.txt；这是 BLAKE2b 校验值，与文件相符，不是 SHA512 校验值"},
+        {"b2sum's with BLAKE2b named", "BLAKE2b", "b2sum abd.txt renamed.txt", true, "相符的一行写的是 renamed.txt"},
+        {"b2sum's with SHA3-512 named", "SHA3-512", "b2sum abd.txt renamed.txt", false, "没有一行写的是 abc.txt"},
+        {"sha512sum's with BLAKE2b named", "BLAKE2b", "sha512sum abd.txt renamed.txt", false, "没有一行写的是 abc.txt"},
+        {"b2sum --tag's", "", "b2sum --tag abd.txt renamed.txt", true,
+         "相符的一行写的是 renamed.txt；这一行是 BLAKE2b 校验值，按 BLAKE2b 校验"},
+        {"xxhsum -H2's", "", "xxhsum -H2 --tag abd.txt renamed.txt 2>/dev/null", true, "按 XXH128 校验"},
+        {"b2sum's of other files only", "", "b2sum abd.txt empty", false, "没有一行写的是 abc.txt"},
+        {"b2sum --tag's of other files only", "", "b2sum --tag abd.txt empty", false, "没有一行写的是 abc.txt"},
+    });
 }
 
 } // namespace

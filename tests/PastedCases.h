@@ -30,6 +30,10 @@ inline const std::string sm3 = "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2
 inline const std::string xxh128 = "06b05ab6733a618578af5f94892f3950";
 inline const std::string xxh3 = "78af5f94892f3950";
 inline const std::string otherSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+// Of the empty file, as b2sum and xxhsum -H2 give them.
+inline const std::string otherBlake2b = "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419d25e1031afee58"
+                                        "5313896444934eb04b903a685b1448b755d56f701afe9be2ce";
+inline const std::string otherXxh128 = "99aa06d3014798d86001c324468d497f";
 
 inline std::string upper(std::string s) {
     for (char& c : s)
@@ -85,6 +89,27 @@ inline std::vector<PastedCase> cases() {
          "按 XXH3 校验；校验值从第 16 个字符起不同"},
         {"a BLAKE2b list naming this file", sha512 + "  other.iso\n" + blake2b + "  ./abc.txt\n", "SHA512", true,
          "这是 BLAKE2b 校验值"},
+        // Lists that do not name this file: a line with its very digest matches, with
+        // every algorithm a line of its own naming the file would be checked with.
+        {"a b2sum list without this file, its digest under another name",
+         otherBlake2b + "  one.iso\n" + blake2b + "  renamed.txt\n", "SHA512", true,
+         "相符的一行写的是 renamed.txt；这是 BLAKE2b 校验值，与文件相符，不是 SHA512 校验值"},
+        {"a b2sum list without this file or its digest", otherBlake2b + "  one.iso\n" + otherBlake2b + "  two.iso\n",
+         "SHA512", false, "没有一行写的是 abc.txt"},
+        {"a b2sum --tag list without this file, its digest under another name",
+         "BLAKE2b (one.iso) = " + otherBlake2b + "\nBLAKE2b (renamed.txt) = " + blake2b + "\n", "MD5", true,
+         "相符的一行写的是 renamed.txt；这一行是 BLAKE2b 校验值，按 BLAKE2b 校验"},
+        {"an SHA3-256 list without this file, its digest under another name",
+         otherSha256 + "  one.iso\n" + sha3_256 + "  renamed.txt\n", "SHA256", true, "这是 SHA3-256 校验值"},
+        {"an XXH128 list without this file, its digest under another name",
+         "XXH128 (one.iso) = " + otherXxh128 + "\nXXH128 (renamed.txt) = " + xxh128 + "\n", "MD5", true,
+         "这一行是 XXH128 校验值，按 XXH128 校验"},
+        {"an SM3 list without this file, its SHA3-256 under an SM3 tag",
+         "SM3 (one.iso) = " + otherSha256 + "\nSM3 (renamed.txt) = " + sha3_256 + "\n", "MD5", false,
+         "没有一行写的是 abc.txt"},
+        {"an XXH128 list without this file, its MD5 under an XXH128 tag",
+         "XXH128 (one.iso) = " + otherXxh128 + "\nXXH128 (renamed.txt) = " + md5 + "\n", "MD5", false,
+         "没有一行写的是 abc.txt"},
         {"empty", "", "MD5", false, ""},
         {"words", "checksum please", "MD5", false, ""},
     };
