@@ -32,7 +32,8 @@ enum class ListTool : std::uint8_t {
 struct Algorithm {
     DigestKind kind;
     const char* name;                       // as the drop-down and the command line write it, and its lines' tag
-    std::array<const char*, 2> otherNames;  // further spellings people write (BSD tags, "SHA-256"); may be null
+    std::array<const char*, 2> otherNames;  // further spellings people write (BSD tags, "SHA-256", openssl dgst's
+                                            // "SHA2-256"); may be null
     const char* otherTag;                   // a further tag its tools write and read in lists; may be null
     std::size_t hexLength;                  // digits of its text
     DigestMaker maker;
@@ -54,9 +55,9 @@ inline constexpr std::array<Algorithm, kAlgorithmCount> kAlgorithms{{
      crypto::CALG_MD5, 1.32, false, false, ListTool::Coreutils, {nullptr, nullptr}},
     {DigestKind::Sha1, "SHA1", {"SHA-1", nullptr}, nullptr, 40, DigestMaker::Provider, crypto::PROV_RSA_FULL,
      crypto::CALG_SHA1, 0.53, false, false, ListTool::Coreutils, {nullptr, nullptr}},
-    {DigestKind::Sha256, "SHA256", {"SHA-256", nullptr}, nullptr, 64, DigestMaker::Provider, crypto::PROV_RSA_AES,
+    {DigestKind::Sha256, "SHA256", {"SHA-256", "SHA2-256"}, nullptr, 64, DigestMaker::Provider, crypto::PROV_RSA_AES,
      crypto::CALG_SHA_256, 0.56, false, false, ListTool::Coreutils, {nullptr, nullptr}},
-    {DigestKind::Sha512, "SHA512", {"SHA-512", nullptr}, nullptr, 128, DigestMaker::Provider, crypto::PROV_RSA_AES,
+    {DigestKind::Sha512, "SHA512", {"SHA-512", "SHA2-512"}, nullptr, 128, DigestMaker::Provider, crypto::PROV_RSA_AES,
      crypto::CALG_SHA_512, 0.97, false, false, ListTool::Coreutils, {nullptr, nullptr}},
     {DigestKind::Crc32, "CRC32", {"CRC-32", nullptr}, nullptr, 8, DigestMaker::Crc32, 0, 0, 0.05, false, false,
      ListTool::Coreutils, {nullptr, nullptr}},

@@ -17,7 +17,12 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-bool isDigestLength(std::size_t n) { return algorithmOfLength(n).has_value(); }
+// The forms a line may take beyond coreutils' and BSD's.
+struct Forms {
+    bool bare = false;   // a digest alone
+    bool sfv = false;    // "name CRC32"
+    bool pasted = false; // OpenSSL's, and untagged digests of every length of the table
+};
 
 // "ALGO (name) = HASH"
 std::optional<ChecksumLine> taggedLine(std::string_view line, bool escaped) {
@@ -36,12 +41,28 @@ std::optional<ChecksumLine> taggedLine(std::string_view line, bool escaped) {
     return ChecksumLine{ChecksumLine::Form::Tagged, kind, std::string(digest), std::move(*name), false};
 }
 
-// "HASH  name", "HASH *name"
-std::optional<ChecksumLine> coreutilsLine(std::string_view line, bool escaped) {
+// "TAG(name)= HASH", as openssl dgst writes it (its names are never escaped).
+std::optional<ChecksumLine> opensslLine(std::string_view line) {
+    const std::size_t open = line.find('(');
+    const std::size_t close = line.rfind(")= ");
+    if (open == std::string_view::npos || close == std::string_view::npos || close <= open + 1)
+        return std::nullopt;
+    const std::optional<DigestKind> kind = algorithmNamed(line.substr(0, open));
+    std::string_view digest = line.substr(close + 3);
+    if (!kind || !isHex(digest) || digest.size() != algorithmOf(*kind).hexLength)
+        return std::nullopt;
+    return ChecksumLine{ChecksumLine::Form::Tagged, kind, std::string(digest),
+                        std::string(line.substr(open + 1, close - open - 1)), false};
+}
+
+// "HASH  name", "HASH *name"; with `anyLength` a digest of any length of the table,
+// else of the six's.
+std::optional<ChecksumLine> coreutilsLine(std::string_view line, bool escaped, bool anyLength) {
     std::size_t end = 0;
     while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end])))
         ++end;
-    if (!isDigestLength(end) || end + 2 >= line.size() || line[end] != ' ' ||
+    const bool digestLength = anyLength ? firstOfLength(end).has_value() : algorithmOfLength(end).has_value();
+    if (!digestLength || end + 2 >= line.size() || line[end] != ' ' ||
         (line[end + 1] != ' ' && line[end + 1] != '*'))
         return std::nullopt;
     std::string_view rawName = line.substr(end + 2);
@@ -81,11 +102,13 @@ bool isCommentOrBlank(std::string_view line) {
     return line.empty() || line.front() == '#';
 }
 
-std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAllowed, bool sfvAllowed) {
+namespace {
+
+std::optional<ChecksumLine> parsedLine(std::string_view line, Forms forms) {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     std::string_view bare = trimmed(line);
-    if (bareAllowed && isHex(bare) && !bare.empty())
+    if (forms.bare && isHex(bare) && !bare.empty())
         return ChecksumLine{ChecksumLine::Form::Bare, std::nullopt, std::string(bare), {}, false};
     // Leading blanks are allowed before a line, as coreutils allows them.
     while (!line.empty() && isBlank(line.front()))
@@ -95,11 +118,23 @@ std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAl
         line.remove_prefix(1);
     if (auto tagged = taggedLine(line, escaped))
         return tagged;
-    if (auto plain = coreutilsLine(line, escaped))
+    if (auto plain = coreutilsLine(line, escaped, forms.pasted))
         return plain;
-    if (sfvAllowed && !escaped && !line.empty() && line.front() != ';')
+    if (forms.pasted && !escaped)
+        return opensslLine(line);
+    if (forms.sfv && !escaped && !line.empty() && line.front() != ';')
         return sfvLine(trimmed(line));
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAllowed, bool sfvAllowed) {
+    return parsedLine(line, {bareAllowed, sfvAllowed, false});
+}
+
+std::optional<ChecksumLine> parsePastedLine(std::string_view line) {
+    return parsedLine(trimmed(line), {true, false, true});
 }
 
 std::optional<std::string> unescapedName(std::string_view name) {

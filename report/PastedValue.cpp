@@ -210,7 +210,7 @@ PastedValue readPastedValue(const std::string& text) {
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (isCommentOrBlank(line))
             continue;
-        if (auto parsed = parseChecksumLine(line, true, false))
+        if (auto parsed = parsePastedLine(line))
             pasted.lines.push_back(std::move(*parsed));
         else
             pasted.onlyChecksumLines = false;

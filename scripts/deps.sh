@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev libgl-dev libpng-dev zlib1g-dev libssl-dev nettle-dev libxxhash-dev libgpgme-dev gnupg libsqlite3-dev sqlite3
-  libgtest-dev libbenchmark-dev hyperfine rhash xxhash time
+  libgtest-dev libbenchmark-dev hyperfine rhash xxhash openssl time
   clang libclang-rt-14-dev
   xvfb xauth xdotool xclip x11-utils fonts-wqy-microhei
   python3 python3-gi python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon

@@ -9,7 +9,8 @@ scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER
   -DJIAOYAN_SANITIZE=address,undefined,fuzzer-no-link
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in uri_list:uri report_path:path list_lines:lines clearsigned_list:clearsigned dropped_files:dropped; do
+for target in uri_list:uri report_path:path list_lines:lines clearsigned_list:clearsigned dropped_files:dropped \
+  pasted_value:pasted; do
   name=${target%%:*}
   corpus=${target##*:}
   mkdir -p "$work/$corpus"

@@ -326,4 +326,35 @@ TEST(Cli, CheckOfPastedListsThatDoNotNameTheFile) {
     });
 }
 
+// The lines openssl dgst writes, "TAG(name)= HASH", pasted as they come: checked
+// with the algorithm the tag names; blanks after a line are a paste's.
+TEST(Cli, CheckOfTheLinesOpensslDgstWrites) {
+    expectPeerCases({
+        {"-sha256", "", "openssl dgst -sha256 abc.txt", true, ""},
+        {"-sha512", "", "openssl dgst -sha512 abc.txt", true, ""},
+        {"-sha1", "", "openssl dgst -sha1 abc.txt", true, ""},
+        {"-md5", "", "openssl dgst -md5 abc.txt", true, ""},
+        {"-sha3-256", "", "openssl dgst -sha3-256 abc.txt", true, "按 SHA3-256 校验"},
+        {"-sha3-512", "", "openssl dgst -sha3-512 abc.txt", true, "按 SHA3-512 校验"},
+        {"-sm3", "", "openssl dgst -sm3 abc.txt", true, "按 SM3 校验"},
+        {"-blake2b512", "", "openssl dgst -blake2b512 abc.txt", true, "按 BLAKE2b 校验"},
+        {"-sm3 with SM3 named", "SM3", "openssl dgst -sm3 abc.txt", true, ""},
+        {"-sha256 with SHA256 named", "SHA256", "openssl dgst -sha256 abc.txt", true, ""},
+        {"-sha256 with SHA-1 named", "SHA1", "openssl dgst -sha256 abc.txt", false, "这一行是 SHA256 校验值，而选择的是 SHA1"},
+        {"-sha256 of another file", "", "openssl dgst -sha256 abd.txt | sed 's/abd/abc/'", false, "起不同"},
+        {"-sm3 of another file", "", "openssl dgst -sm3 abd.txt | sed 's/abd/abc/'", false, "按 SM3 校验；校验值从第"},
+        {"-sm3 of a renamed download", "", "openssl dgst -sm3 renamed.txt", true,
+         "这一行写的文件名是 renamed.txt，不是 abc.txt；这一行是 SM3 校验值"},
+        {"-sha3-256 from standard input", "", "openssl dgst -sha3-256 < abc.txt", true, "按 SHA3-256 校验"},
+        {"-sm3 of two other files", "", "openssl dgst -sm3 abd.txt empty", false, "没有一行写的是 abc.txt"},
+        {"-blake2b512 of another file and a renamed download", "", "openssl dgst -blake2b512 abd.txt renamed.txt", true,
+         "相符的一行写的是 renamed.txt；这一行是 BLAKE2b 校验值"},
+        {"-sha3-512 and a blank", "", "openssl dgst -sha3-512 abc.txt | sed 's/$/ /'", true, "按 SHA3-512 校验"},
+        {"-sha256 and a blank", "", "openssl dgst -sha256 abc.txt | sed 's/$/ /'", true, ""},
+        {"b2sum --tag and a blank", "", "b2sum --tag abc.txt | sed 's/$/ /'", true, "按 BLAKE2b 校验"},
+        {"sha256sum --tag, a tab and CRLF", "", "sha256sum --tag abc.txt | sed 's/$/\t\r/'", true, ""},
+        {"xxhsum -H1 with XXH64 named", "XXH64", "xxhsum -H1 abc.txt 2>/dev/null", true, ""},
+    });
+}
+
 } // namespace
