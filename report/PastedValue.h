@@ -30,9 +30,10 @@ struct KnownValueCheck {
 };
 
 // The digests beyond the window's six that a check of the text needs: the selected
-// one when it is one of them, the one a tagged line names, or, for an untagged value
-// of the selected algorithm's length, the others tried with that length (BLAKE2b
-// beside SHA-512; SHA3-256 and SM3 beside SHA-256). Empty when the six are enough.
+// one when it is one of them, and for the line naming the file (or each line of a
+// list naming it nowhere) the one its tag names or, when it is untagged and of the
+// selected algorithm's length, the others tried with that length (BLAKE2b beside
+// SHA-512; SHA3-256 and SM3 beside SHA-256). Empty when the six are enough.
 DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName);
 
 // The known-value check of `list` (a file's digests: the window's six, or every
