@@ -319,7 +319,9 @@ int writeList(const std::vector<std::string>& args) {
             code = 1;
             continue;
         }
-        out(listLine(*kind, listDigest(*kind, outcome.text(*kind)), file, style));
+        // xxhsum names standard input "stdin"; coreutils' tools write "-".
+        const bool stdinNamed = file == "-" && algorithmOf(*kind).tool == ListTool::Xxhsum;
+        out(listLine(*kind, listDigest(*kind, outcome.text(*kind)), stdinNamed ? "stdin" : file, style));
     }
     return code;
 }

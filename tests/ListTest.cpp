@@ -423,6 +423,11 @@ TEST_F(Lists, SumOfFurtherAlgorithmsAsTheirTools) {
             const Ran peer = runIn(dir.path(), std::string(c.peer) + " " + tag + " " + c.files, stdoutOnly);
             EXPECT_EQ(ours.code, 0) << c.algo << " " << tag;
             EXPECT_EQ(ours.out, peer.out) << c.algo << " " << tag;
+            // Standard input: "stdin" in xxhsum's lines, "-" in b2sum's.
+            const Ran oursIn = runIn(dir.path(), cli + " sum " + c.algo + " " + tag + " - < a", stdoutOnly);
+            const Ran peerIn = runIn(dir.path(), std::string(c.peer) + " " + tag + " - < a", stdoutOnly);
+            EXPECT_EQ(oursIn.code, 0) << c.algo << " " << tag;
+            EXPECT_EQ(oursIn.out, peerIn.out) << c.algo << " " << tag;
         }
     const struct {
         const char* algo;
