@@ -55,13 +55,22 @@ NameLookup namesOf(const std::string& list) {
 struct Counts {
     std::size_t entries = 0, matched = 0, mismatched = 0, unreadable = 0, malformed = 0;
     std::optional<DigestKind> lastKind; // of the list's last entry, to name in --warn lines
+    std::optional<DigestKind> named;    // the one asked for, else the one the list's name gives
     std::optional<ListTool> tool;       // the one tool of all its entries so far; coreutils' when they differ
 };
 
+Counts countsOf(const ListSequence::List& list, const VerifyOptions& options) {
+    Counts counts;
+    counts.named = options.algorithm ? options.algorithm : algorithmOfListName(list.origin.fileName);
+    return counts;
+}
+
 // The algorithm a --warn line names, as the tool of the list's lines names its own:
-// the one asked for, else that of the list's entries so far, else SHA256.
+// the one asked for, else that of the list's entries so far, else the one the list's
+// name gives, else SHA256.
 const char* warnedAlgorithm(const VerifyOptions& options, const Counts& counts) {
-    return algorithmOf(options.algorithm.value_or(counts.lastKind.value_or(DigestKind::Sha256))).name;
+    return algorithmOf(options.algorithm.value_or(counts.lastKind.value_or(counts.named.value_or(DigestKind::Sha256))))
+        .name;
 }
 
 std::string shownListName(const std::string& list) { return quotedName(list == "-" ? "standard input" : list); }
@@ -189,7 +198,7 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
                     const ListSequence::List& list = lists.list(item.list);
                     switch (item.kind) {
                     case ListItem::Kind::ListStart:
-                        counts = {};
+                        counts = countsOf(list, options);
                         startList(list, options);
                         break;
                     case ListItem::Kind::NotALine:

@@ -70,6 +70,13 @@ std::optional<DigestKind> algorithmOfListName(const std::string& fileName, std::
     return std::nullopt;
 }
 
+std::optional<DigestKind> algorithmOfListName(std::string_view fileName) {
+    for (const Algorithm& a : kAlgorithms)
+        if (namesAListOf(a, fileName))
+            return a.kind;
+    return std::nullopt;
+}
+
 bool namedAsAlgorithmList(std::string_view fileName, bool endings) {
     return std::any_of(kAlgorithms.begin(), kAlgorithms.end(),
                        [&](const Algorithm& a) { return namesAListOf(a, fileName, endings); });

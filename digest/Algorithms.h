@@ -93,6 +93,10 @@ std::optional<DigestKind> algorithmOfLength(std::size_t digits, bool preferMd2 =
 // ("b2sums.txt", "B2SUMS", "x.xxh128"); `fileName` without its folder.
 std::optional<DigestKind> algorithmOfListName(const std::string& fileName, std::size_t digits);
 
+// The kind whose lists a file's name says it holds ("b2sums.txt", "x.xxh64"), whatever
+// the length of its lines; `fileName` without its folder.
+std::optional<DigestKind> algorithmOfListName(std::string_view fileName);
+
 // Whether a file's name is that of a list of a row's own ("b2sums.txt", "B2SUMS", and
 // with `endings` "x.XXH128"), whatever the length of its lines.
 bool namedAsAlgorithmList(std::string_view fileName, bool endings = true);

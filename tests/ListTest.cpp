@@ -481,6 +481,8 @@ TEST_F(Lists, VerifyOfFurtherAlgorithmsAsTheirTools) {
         runIn(dir.path(), "echo '" + goneDigest128 + "  gone' >> " + l);
     runIn(dir.path(), "echo '" + goneDigest16 + "  gone' >> sums.xxh64; echo '" + goneDigest32 +
                           "  gone' >> sums.xxh128; echo 'XXH3 (gone) = " + goneDigest16 + "' >> sums.xxh3");
+    // A line that is none before the first entry.
+    ASSERT_EQ(runIn(dir.path(), "{ echo junk; cat b2sums.txt; } > junk.b2 && cp junk.b2 junk.txt").code, 0);
     const struct {
         const char* list;
         const char* ourOptions;
@@ -493,6 +495,8 @@ TEST_F(Lists, VerifyOfFurtherAlgorithmsAsTheirTools) {
         {"other.txt", "--algo BLAKE2b", "b2sum -c", false},
         {"b2sums.txt", "--quiet", "b2sum -c --quiet", false},
         {"B2SUMS", "--status", "b2sum -c --status", false},
+        {"junk.b2", "--warn", "b2sum -c --warn", false},
+        {"junk.txt", "--warn --algo BLAKE2b", "b2sum -c --warn", false},
         {"sums.xxh64", "", "xxhsum -c", true},
         {"sums.xxh3", "", "xxhsum -c", true},
         {"sums.xxh128", "", "xxhsum -c", true},
