@@ -11,6 +11,7 @@
 #include "SignatureLines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,25 +23,34 @@
 namespace jiaoyan::cli {
 namespace {
 
+// How much is said of a list's entries.
+struct Saying {
+    bool quiet = false;  // no OK lines
+    bool status = false; // nothing but what cannot wait
+    bool warn = false;   // a line for each improperly formatted line
+};
+
 struct VerifyOptions {
-    bool quiet = false;
-    bool status = false;
+    Saying given; // each of --quiet, --status and --warn given, as xxhsum takes them
+    Saying last;  // the last of them given alone, as coreutils takes them
     bool strict = false;
     bool ignoreMissing = false;
-    bool warn = false;
     bool requireSignature = false;
     std::vector<std::string> keyFiles;
     std::vector<std::string> signers; // a good signature by one of these keys is needed
     std::optional<DigestKind> algorithm;
+
+    const Saying& saying(ListTool tool) const { return tool == ListTool::Xxhsum ? given : last; }
 };
 
 void out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-void complain(const std::string& text) {
+void say(const std::string& text) {
     std::fflush(stdout); // messages keep their place among the entries
-    std::fprintf(stderr, "jiaoyan-cli: %s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+void complain(const std::string& text) { say("jiaoyan-cli: " + text); }
 
 // Where the names of a list are looked for: the current folder first, then beside the
 // list when it is a file of its own (not standard input, a pipe or a device).
@@ -89,13 +99,31 @@ std::vector<std::string> countLines(const Counts& counts) {
 }
 
 // The tool whose answers a list's are: that of the algorithms of its entries so far
-// when they have one, else coreutils'.
-ListTool toolOf(const Counts& counts) { return counts.tool.value_or(ListTool::Coreutils); }
+// when they have one, else that of the algorithm asked for or the list's name gives,
+// else coreutils'.
+ListTool toolOf(const Counts& counts) {
+    return counts.tool.value_or(counts.named ? algorithmOf(*counts.named).tool : ListTool::Coreutils);
+}
 
-// xxhsum says of an entry it cannot read where the list names it, on standard output.
+// A list as xxhsum names it in its messages; a line break is escaped all the same.
+std::string xxhsumListName(const std::string& list) { return checkedName(list == "-" ? "stdin" : list); }
+
+// xxhsum says of an entry it cannot open where the list names it, on standard output.
 std::string unreadableAtLine(const std::string& list, const ListItem& item, const EntryResult& result) {
-    return (list == "-" ? std::string("stdin") : list) + ":" + std::to_string(item.entry.lineNumber) +
-           ": Could not open or read '" + item.entry.name + "': " + result.reason + ".\n";
+    return xxhsumListName(list) + ":" + std::to_string(item.entry.lineNumber) + ": Could not open or read '" +
+           checkedName(item.entry.name) + "': " + result.reason + ".\n";
+}
+
+// A file that opens but cannot be read: xxhsum gives up on all its lists there. Of
+// the reasons unreadableReason gives, a folder's and that of a failing read.
+bool opensButFailsToRead(const EntryResult& result) {
+    return result.reason == std::strerror(EISDIR) || result.reason == std::strerror(EIO);
+}
+constexpr const char* kXxhsumReadFailure = "Error: a failure occurred reading the input file.";
+
+bool isFolder(const std::string& path) {
+    struct stat st {};
+    return path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool signerHolds(const ListSignature& signature, const VerifyOptions& options) {
@@ -103,75 +131,117 @@ bool signerHolds(const ListSignature& signature, const VerifyOptions& options) {
 }
 
 // The start of a list: why it cannot be read, or the lines on its signatures.
-void startList(const ListSequence::List& list, const VerifyOptions& options) {
+void startList(const ListSequence::List& list, const VerifyOptions& options, const Counts& counts) {
     const ListSignature& signature = list.opened.signature;
-    if (!list.opened.error.empty())
-        complain(shownListName(list.path) + ": " + list.opened.error);
-    else if (!options.status || signature.fails())
+    const bool xxhsum = toolOf(counts) == ListTool::Xxhsum;
+    if (!list.opened.error.empty()) {
+        // xxhsum reads a folder as a list of no lines, said at its end.
+        if (!xxhsum)
+            complain(shownListName(list.path) + ": " + list.opened.error);
+        else if (!isFolder(list.path))
+            say("Error: Could not open '" + xxhsumListName(list.path) + "': " + list.opened.error);
+    } else if (!options.saying(toolOf(counts)).status || signature.fails())
         for (const std::string& line : signatureLines(signature))
             complain(shownListName(list.path) + ": " + line);
     if (list.opened.error.empty() && !list.opened.refused && !signerHolds(signature, options))
         complain(shownListName(list.path) + ": no good signature by a key named with --signer");
 }
 
-void answerEntry(const std::string& list, const ListItem& item, const EntryResult& result,
+// False when the checks end here, as xxhsum's do.
+bool answerEntry(const std::string& list, const ListItem& item, const EntryResult& result,
                  const VerifyOptions& options, Counts& counts) {
     const ListEntry& entry = item.entry;
     ++counts.entries;
     counts.lastKind = entry.kind;
     const ListTool tool = algorithmOf(entry.kind).tool;
     counts.tool = !counts.tool || counts.tool == tool ? tool : ListTool::Coreutils;
+    const Saying& saying = options.saying(toolOf(counts));
     switch (result.status) {
     case EntryResult::Status::Unreadable:
         if (options.ignoreMissing && result.missing)
             break;
+        if (toolOf(counts) == ListTool::Xxhsum && opensButFailsToRead(result)) {
+            say(kXxhsumReadFailure);
+            return false;
+        }
         ++counts.unreadable;
         if (toolOf(counts) == ListTool::Xxhsum) {
-            if (!options.status)
+            if (!saying.status)
                 out(unreadableAtLine(list, item, result));
             break;
         }
         complain(quotedName(entry.name) + ": " + result.reason); // said even with --status
-        if (!options.status)
+        if (!saying.status)
             out(checkedName(entry.name) + ": FAILED open or read\n");
         break;
     case EntryResult::Status::Failed:
         ++counts.mismatched;
-        if (!options.status)
+        if (!saying.status)
             out(checkedName(entry.name) + ": FAILED\n");
         break;
     case EntryResult::Status::Ok:
         ++counts.matched;
-        if (!options.status && !options.quiet)
+        if (!saying.status && !saying.quiet)
             out(checkedName(entry.name) + ": OK\n");
         break;
     case EntryResult::Status::Cancelled: break;
     }
+    return true;
+}
+
+void answerNotALine(const std::string& list, const ListItem& item, const VerifyOptions& options,
+                    Counts& counts) {
+    ++counts.malformed;
+    if (!options.saying(toolOf(counts)).warn)
+        return;
+    const std::string line = std::to_string(item.entry.lineNumber);
+    if (toolOf(counts) == ListTool::Xxhsum)
+        say(xxhsumListName(list) + ":" + line + ": Error: Improperly formatted checksum line.");
+    else
+        complain(shownListName(list) + ": " + line + ": improperly formatted " + warnedAlgorithm(options, counts) +
+                 " checksum line");
+}
+
+// The end of a list as xxhsum ends it; true when every entry was read and matched.
+bool endXxhsumList(const ListSequence::List& list, const VerifyOptions& options, const Counts& counts) {
+    const std::string shownList = xxhsumListName(list.path);
+    if (list.opened.refused || (!list.opened.error.empty() && !isFolder(list.path)))
+        return false; // said at its start
+    if (!list.readError.empty())
+        complain(shownList + ": " + list.readError);
+    if (counts.entries == 0)
+        say(shownList + ": no properly formatted xxHash checksum lines found");
+    else if (!options.given.status)
+        for (const std::string& line : countLines(counts))
+            out(line + "\n"); // without a warning's words, on standard output
+    if (options.ignoreMissing && counts.matched == 0)
+        out(shownList + ": no file was verified\n"); // even with --status
+    return list.readError.empty() && counts.entries > 0;
 }
 
 // The end of a list: its warnings; true when every entry was read and matched.
 bool endList(const ListSequence::List& list, const VerifyOptions& options, const Counts& counts) {
+    const bool xxhsum = toolOf(counts) == ListTool::Xxhsum;
+    if (xxhsum && !endXxhsumList(list, options, counts))
+        return false;
     const std::string shownList = shownListName(list.path);
-    if (!list.opened.error.empty() || list.opened.refused)
-        return false; // said at its start
-    if (!list.readError.empty()) {
-        complain(shownList + ": " + list.readError);
-        return false;
-    }
-    if (counts.entries == 0) {
-        complain(shownList + ": no properly formatted checksum lines found");
-        return false;
-    }
-    if (!options.status)
-        for (const std::string& line : countLines(counts)) {
-            // xxhsum says its counts on standard output, without a warning's words.
-            if (toolOf(counts) == ListTool::Xxhsum)
-                out(line + "\n");
-            else
-                complain("WARNING: " + line);
+    if (!xxhsum) {
+        if (!list.opened.error.empty() || list.opened.refused)
+            return false; // said at its start
+        if (!list.readError.empty()) {
+            complain(shownList + ": " + list.readError);
+            return false;
         }
-    if (options.ignoreMissing && counts.matched == 0 && !options.status)
-        complain(shownList + ": no file was verified");
+        if (counts.entries == 0) {
+            complain(shownList + ": no properly formatted checksum lines found");
+            return false;
+        }
+        if (!options.last.status)
+            for (const std::string& line : countLines(counts))
+                complain("WARNING: " + line);
+        if (options.ignoreMissing && counts.matched == 0 && !options.last.status)
+            complain(shownList + ": no file was verified");
+    }
     const ListSignature& signature = list.opened.signature;
     const bool signatureHolds = signerHolds(signature, options) && !signature.fails() &&
                                 (!options.requireSignature || signature.verified());
@@ -192,27 +262,29 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
         reader);
     bool ok = true;
     Counts counts;
-    ListChecker checker({});
+    std::atomic<bool> givenUp{false};
+    ListChecker::Settings settings;
+    settings.cancel = &givenUp;
+    ListChecker checker(std::move(settings));
     checker.run([&](ListItem& item) { return lists.next(item); },
                 [&](const ListItem& item, const EntryResult& result) {
+                    if (givenUp)
+                        return;
                     const ListSequence::List& list = lists.list(item.list);
                     switch (item.kind) {
                     case ListItem::Kind::ListStart:
                         counts = countsOf(list, options);
-                        startList(list, options);
+                        startList(list, options, counts);
                         break;
-                    case ListItem::Kind::NotALine:
-                        ++counts.malformed;
-                        if (options.warn)
-                            complain(shownListName(list.path) + ": " + std::to_string(item.entry.lineNumber) +
-                                     ": improperly formatted " + warnedAlgorithm(options, counts) +
-                                     " checksum line");
+                    case ListItem::Kind::NotALine: answerNotALine(list.path, item, options, counts); break;
+                    case ListItem::Kind::Entry:
+                        if (!answerEntry(list.path, item, result, options, counts))
+                            givenUp = true;
                         break;
-                    case ListItem::Kind::Entry: answerEntry(list.path, item, result, options, counts); break;
                     case ListItem::Kind::ListEnd: ok = endList(list, options, counts) && ok; break;
                     }
                 });
-    return ok;
+    return ok && !givenUp;
 }
 
 } // namespace
@@ -249,10 +321,11 @@ int verifyLists(const std::vector<std::string>& args) {
         } else if (a == "--") {
             optionsEnded = true;
         } else if (a == "--quiet" || a == "--status" || a == "--warn" || a == "-w") {
-            // One says how much is said: the last of them given holds, as in coreutils.
-            options.quiet = a == "--quiet";
-            options.status = a == "--status";
-            options.warn = a == "--warn" || a == "-w";
+            // Each list's tool decides which hold: the last of them given, or each given.
+            options.last = {a == "--quiet", a == "--status", a == "--warn" || a == "-w"};
+            options.given.quiet |= options.last.quiet;
+            options.given.status |= options.last.status;
+            options.given.warn |= options.last.warn;
         } else if (a == "--strict") {
             options.strict = true;
         } else if (a == "--ignore-missing") {

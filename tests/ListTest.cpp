@@ -460,9 +460,12 @@ TEST_F(Lists, SumOfFurtherAlgorithmsAsTheirTools) {
 }
 
 // Lists the tools wrote, then a file changed and one gone: b2sum -c and xxhsum -c
-// answer each the same, byte for byte (xxhsum says everything on standard output,
-// so of it that is compared), with the same status. Untagged lines of a length the
-// six do not have, or shared with one of them, are the list name's or --algo's.
+// answer each the same, byte for byte, with the same status (xxhsum's standard output
+// and standard error each on its own, as it does not flush one before writing the
+// other). Untagged lines of a length the six do not have, or shared with one of them,
+// are the list name's or --algo's. xxhsum takes --quiet, --status and --warn each on
+// its own, names standard input "stdin", and gives up at an entry that opens but
+// cannot be read.
 TEST_F(Lists, VerifyOfFurtherAlgorithmsAsTheirTools) {
     const std::string files = "a 'we ird' 下载.iso empty";
     ASSERT_EQ(runIn(dir.path(), "b2sum " + files + " \"$(printf 'n\\nl')\" 'b\\s' > b2sums.txt && "
@@ -483,38 +486,84 @@ TEST_F(Lists, VerifyOfFurtherAlgorithmsAsTheirTools) {
                           "  gone' >> sums.xxh128; echo 'XXH3 (gone) = " + goneDigest16 + "' >> sums.xxh3");
     // A line that is none before the first entry.
     ASSERT_EQ(runIn(dir.path(), "{ echo junk; cat b2sums.txt; } > junk.b2 && cp junk.b2 junk.txt").code, 0);
+    // Lines that are none, before the first entry and among them; lists of none, of a
+    // folder, and none at all; an entry that is a folder.
+    ASSERT_EQ(runIn(dir.path(), "{ echo junk; cat sums.xxh64; echo 'more junk'; } > junk.xxh64 && "
+                                "{ echo junk; xxhsum -H1 a empty; } > intact.xxh64 && "
+                                "echo junk > nolines.xxh128 && mkdir folder.xxh64 && "
+                                "{ xxhsum -H1 a; echo '" + goneDigest16 + "  d'; xxhsum -H1 empty; } > folder-entry.xxh64")
+                  .code,
+              0);
     const struct {
         const char* list;
         const char* ourOptions;
         const char* peer;
-        bool stdoutOnly;
+        bool xxhsum;               // its two streams compared each on its own
+        std::size_t signatureLines; // ours alone: one a list read, unless --status is said
+        const char* peerSays;       // what shows the case is one of faults
     } cases[] = {
-        {"b2sums.txt", "", "b2sum -c", false},
-        {"B2SUMS", "", "b2sum -c", false},
-        {"release.b2", "", "b2sum -c", false},
-        {"other.txt", "--algo BLAKE2b", "b2sum -c", false},
-        {"b2sums.txt", "--quiet", "b2sum -c --quiet", false},
-        {"B2SUMS", "--status", "b2sum -c --status", false},
-        {"junk.b2", "--warn", "b2sum -c --warn", false},
-        {"junk.txt", "--warn --algo BLAKE2b", "b2sum -c --warn", false},
-        {"sums.xxh64", "", "xxhsum -c", true},
-        {"sums.xxh3", "", "xxhsum -c", true},
-        {"sums.xxh128", "", "xxhsum -c", true},
-        {"mixed.xxh64", "", "xxhsum -c", true},
-        {"plain64.txt", "--algo XXH64", "xxhsum -c", true},
-        {"sums.xxh128", "--quiet", "xxhsum -c --quiet", true},
-        {"sums.xxh64", "--status", "xxhsum -c --status", true},
+        {"b2sums.txt", "", "b2sum -c", false, 1, "FAILED"},
+        {"B2SUMS", "", "b2sum -c", false, 1, "FAILED"},
+        {"release.b2", "", "b2sum -c", false, 1, "FAILED"},
+        {"other.txt", "--algo BLAKE2b", "b2sum -c", false, 1, "FAILED"},
+        {"b2sums.txt", "--quiet", "b2sum -c --quiet", false, 1, "FAILED"},
+        {"B2SUMS", "--status", "b2sum -c --status", false, 0, ""},
+        {"junk.b2", "--warn", "b2sum -c --warn", false, 1, "improperly formatted BLAKE2b"},
+        {"junk.txt", "--warn --algo BLAKE2b", "b2sum -c --warn", false, 1, "improperly formatted BLAKE2b"},
+        {"junk.b2", "--warn --quiet", "b2sum -c --warn --quiet", false, 1, "FAILED"},
+        {"junk.b2", "--quiet --warn", "b2sum -c --quiet --warn", false, 1, "improperly formatted BLAKE2b"},
+        {"junk.b2", "--warn --status", "b2sum -c --warn --status", false, 0, ""},
+        {"sums.xxh64", "", "xxhsum -c", true, 1, "FAILED"},
+        {"sums.xxh3", "", "xxhsum -c", true, 1, "FAILED"},
+        {"sums.xxh128", "", "xxhsum -c", true, 1, "FAILED"},
+        {"mixed.xxh64", "", "xxhsum -c", true, 1, "FAILED"},
+        {"plain64.txt", "--algo XXH64", "xxhsum -c", true, 1, "FAILED"},
+        {"sums.xxh128", "--quiet", "xxhsum -c --quiet", true, 1, "FAILED"},
+        {"sums.xxh64", "--status", "xxhsum -c --status", true, 0, ""},
+        {"junk.xxh64", "", "xxhsum -c", true, 1, "2 lines are improperly formatted"},
+        {"junk.xxh64", "--warn", "xxhsum -c --warn", true, 1, "junk.xxh64:1: Error: Improperly formatted"},
+        {"junk.xxh64", "--strict", "xxhsum -c --strict", true, 1, "improperly formatted"},
+        {"intact.xxh64", "", "xxhsum -c", true, 1, "1 line is improperly formatted"},
+        {"intact.xxh64", "--strict --quiet", "xxhsum -c --strict --quiet", true, 1, "1 line is improperly formatted"},
+        {"junk.xxh64", "--warn --quiet", "xxhsum -c --warn --quiet", true, 1, "Improperly formatted"},
+        {"junk.xxh64", "--quiet --warn", "xxhsum -c --quiet --warn", true, 1, "Improperly formatted"},
+        {"junk.xxh64", "--warn --status", "xxhsum -c --warn --status", true, 0, "Improperly formatted"},
+        {"junk.xxh64", "--status --warn", "xxhsum -c --status --warn", true, 0, "Improperly formatted"},
+        {"junk.xxh64", "--status --quiet", "xxhsum -c --status --quiet", true, 0, ""},
+        {"nolines.xxh128", "", "xxhsum -c", true, 1, "no properly formatted xxHash"},
+        {"nolines.xxh128", "--status", "xxhsum -c --status", true, 0, "no properly formatted xxHash"},
+        {"- < nolines.xxh128", "--algo XXH128", "xxhsum -c", true, 1, "stdin: no properly formatted"},
+        {"- < sums.xxh64", "--algo XXH64", "xxhsum -c", true, 1, "stdin:"},
+        {"folder.xxh64", "", "xxhsum -c", true, 0, "no properly formatted xxHash"},
+        {"absent.xxh3 sums.xxh3", "", "xxhsum -c", true, 1, "Error: Could not open 'absent.xxh3'"},
+        {"folder-entry.xxh64 sums.xxh64", "", "xxhsum -c", true, 1, "a failure occurred reading"},
     };
     for (const auto& c : cases) {
         const std::string options = c.ourOptions;
-        const Ran peer = runIn(dir.path(), std::string(c.peer) + " " + c.list, c.stdoutOnly);
-        const Ran ours = runIn(dir.path(), cli + " verify " + options + " " + c.list, c.stdoutOnly);
+        const std::string peerWay = std::string(c.peer) + " " + c.list;
+        const std::string ourWay = cli + " verify " + options + " " + c.list;
+        const Ran peer = runIn(dir.path(), peerWay, c.xxhsum);
+        const Ran ours = runIn(dir.path(), ourWay, c.xxhsum);
         EXPECT_EQ(ours.code, peer.code) << c.list << " " << options;
-        EXPECT_EQ(c.stdoutOnly ? ours.out : withoutSignatureLines(ours.out, options == "--status" ? 0 : 1), peer.out)
-            << c.list << " " << options;
-        if (options != "--status") {
-            EXPECT_NE(peer.out.find("FAILED"), std::string::npos) << c.list << ": the peer found no fault";
+        std::string peerSaid = peer.out;
+        if (c.xxhsum) {
+            EXPECT_EQ(ours.out, peer.out) << c.list << " " << options;
+            const Ran peerErr = runIn(dir.path(), "{ " + peerWay + "; } 2>&1 >/dev/null");
+            const Ran ourErr = runIn(dir.path(), "{ " + ourWay + "; } 2>&1 >/dev/null");
+            EXPECT_EQ(withoutSignatureLines(ourErr.out, c.signatureLines), peerErr.out) << c.list << " " << options;
+            peerSaid += peerErr.out;
+        } else {
+            EXPECT_EQ(withoutSignatureLines(ours.out, c.signatureLines), peer.out) << c.list << " " << options;
         }
+        EXPECT_NE(peerSaid.find(c.peerSays), std::string::npos) << c.list << " " << options << ": " << peerSaid;
+    }
+    // xxhsum 0.8.1 has no --ignore-missing; a list of which nothing was verified is
+    // said as later xxhsum says it: on standard output, even with --status.
+    list("gone.xxh64", goneDigest16 + "  gone\n");
+    for (const char* options : {"--ignore-missing", "--ignore-missing --status"}) {
+        const Ran nothing = runIn(dir.path(), cli + " verify " + options + " gone.xxh64", true);
+        EXPECT_EQ(nothing.code, 1) << options;
+        EXPECT_EQ(nothing.out, "gone.xxh64: no file was verified\n") << options;
     }
     // The same 128 digits in a list of no such name are SHA-512's, as they always were.
     const Ran asSha512 = runIn(dir.path(), cli + " verify --quiet other.txt", true);
