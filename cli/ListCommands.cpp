@@ -207,8 +207,12 @@ bool endXxhsumList(const ListSequence::List& list, const VerifyOptions& options,
     const std::string shownList = xxhsumListName(list.path);
     if (list.opened.refused || (!list.opened.error.empty() && !isFolder(list.path)))
         return false; // said at its start
-    if (!list.readError.empty())
-        complain(shownList + ": " + list.readError);
+    if (!list.readError.empty()) {
+        say(shownList + (list.readErrorLine ? ":" + std::to_string(list.readErrorLine) : "") + ": " +
+            list.readError);
+        if (counts.entries > 0)
+            return false; // xxhsum stops there, without its counts
+    }
     if (counts.entries == 0)
         say(shownList + ": no properly formatted xxHash checksum lines found");
     else if (!options.given.status)

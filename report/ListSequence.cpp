@@ -72,7 +72,8 @@ bool ListSequence::next(ListItem& item) {
         if (read == ListLineReader::Read::Skipped)
             continue;
         if (read == ListLineReader::Read::TooLong) {
-            list.readError = std::to_string(m_lineNumber) + ": Error: Line too long.";
+            list.readError = "Error: Line too long.";
+            list.readErrorLine = m_lineNumber;
             list.opened.lines.reset();
             m_inList = false;
             item = {ListItem::Kind::ListEnd, m_lists.size() - 1, {}, nullptr};

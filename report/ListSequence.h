@@ -36,6 +36,7 @@ public:
         NameLookup names;
         ListOrigin origin;
         std::string readError; // the list's text ended early
+        std::size_t readErrorLine = 0; // at this line, from 1, when a line ended it
     };
     // `open` opens list `i` of `count` when its turn comes.
     ListSequence(std::size_t count, std::function<List(std::size_t)> open, ListLineReader& reader);

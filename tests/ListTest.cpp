@@ -760,6 +760,10 @@ TEST_F(Lists, XxhsumListLinesAsXxhsumReadsThem) {
     // The ending says whose list it is, whatever its name starts with.
     for (const char* name : {"l.xxh64", "l.xxh128", "b2sums.xxh64"})
         expectAnsweredAsPeer(dir.path(), name, "xxhsum -c", lines, true);
+    // Where xxhsum stops at a line too long, it says so as xxhsum says it.
+    list("long.xxh64", h64 + "  a\n" + std::string(32767, '#') + "\n");
+    const auto errors = [&](const std::string& command) { return runIn(dir.path(), command + " 2>&1 >/dev/null").out; };
+    EXPECT_EQ(withoutSignatureLines(errors(cli + " verify long.xxh64"), 1), errors("xxhsum -c long.xxh64"));
     // Another family asked for reads the list as its own tool does.
     list("s.xxh64", peerValue(dir.path(), "sha256sum") + " *a\n");
     const Ran sha = runIn(dir.path(), cli + " verify --algo SHA256 s.xxh64");
