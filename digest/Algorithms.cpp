@@ -71,6 +71,10 @@ std::optional<DigestKind> algorithmOfListName(const std::string& fileName, std::
 }
 
 std::optional<DigestKind> algorithmOfListName(std::string_view fileName) {
+    // An ending says more than a start: "b2sums.xxh64" is an xxhsum list.
+    for (const Algorithm& a : kAlgorithms)
+        if (namesAListOf(a, fileName) && !namesAListOf(a, fileName, false))
+            return a.kind;
     for (const Algorithm& a : kAlgorithms)
         if (namesAListOf(a, fileName))
             return a.kind;
@@ -83,14 +87,8 @@ bool namedAsAlgorithmList(std::string_view fileName, bool endings) {
 }
 
 ListTool listToolOfName(std::string_view fileName) {
-    // An ending says more than a start: "b2sums.xxh64" is an xxhsum list.
-    for (const Algorithm& a : kAlgorithms)
-        if (namesAListOf(a, fileName) && !namesAListOf(a, fileName, false))
-            return a.tool;
-    for (const Algorithm& a : kAlgorithms)
-        if (namesAListOf(a, fileName))
-            return a.tool;
-    return ListTool::Coreutils;
+    const std::optional<DigestKind> kind = algorithmOfListName(fileName);
+    return kind ? algorithmOf(*kind).tool : ListTool::Coreutils;
 }
 
 bool isListEnding(std::string_view ending) {
