@@ -112,7 +112,8 @@ int check(std::optional<std::string> algorithm, const std::string& value, const 
                   "说明：从输入的值看不出是哪种校验值"};
     } else {
         const DigestSet further = furtherDigestsFor(pasted, *kind, name);
-        const DigestSet digests = standIn ? further : further.with(*kind);
+        const DigestSet digests =
+            (standIn ? further : further.with(*kind)).with(namesakeDigestsFor(pasted, *kind, name));
         result = checkPastedValue(digestsOf(path, digests), *kind, pasted, name);
     }
     write(std::string(checkText(result.verdict)) + "\n");

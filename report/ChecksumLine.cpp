@@ -134,7 +134,15 @@ std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAl
 }
 
 std::optional<ChecksumLine> parsePastedLine(std::string_view line) {
-    return parsedLine(trimmed(line), {true, false, true});
+    const Forms pasted{true, false, true};
+    // Blanks after a name are the name's ("HASH  f.txt " names "f.txt "); after a
+    // digest that ends its line they are the paste's.
+    if (auto asWritten = parsedLine(line, pasted))
+        return asWritten;
+    std::optional<ChecksumLine> withoutBlanks = parsedLine(trimmed(line), pasted);
+    if (withoutBlanks && withoutBlanks->form == ChecksumLine::Form::Coreutils)
+        return std::nullopt;
+    return withoutBlanks;
 }
 
 std::optional<std::string> unescapedName(std::string_view name) {

@@ -29,6 +29,9 @@ public:
     constexpr bool empty() const { return m_bits == 0; }
     constexpr DigestSet without(DigestKind k) const { return DigestSet(m_bits & ~bit(k)); }
     constexpr DigestSet with(DigestKind k) const { return DigestSet(m_bits | bit(k)); }
+    constexpr DigestSet with(DigestSet other) const { return DigestSet(m_bits | other.m_bits); }
+    // Those beyond the window's six.
+    constexpr DigestSet beyondWindow() const { return DigestSet(m_bits & ~all().m_bits); }
     constexpr bool operator==(const DigestSet&) const = default;
 
 private:

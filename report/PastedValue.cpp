@@ -158,6 +158,50 @@ std::vector<std::pair<DigestKind, std::string>> candidatesOf(const ChecksumLine&
     return candidates;
 }
 
+// The algorithms a line may be read with: its tag's, else its length's and the
+// further ones sharing that length.
+std::vector<DigestKind> kindsOfLine(const ChecksumLine& line, DigestKind selected) {
+    std::vector<DigestKind> kinds;
+    const std::optional<DigestKind> kind = algorithmOfLine(line, selected);
+    if (!kind)
+        return kinds;
+    kinds.push_back(*kind);
+    if (!line.algorithm)
+        for (DigestKind other : sharingLength(*kind))
+            kinds.push_back(other);
+    return kinds;
+}
+
+// Whether `line` differs from the file in every algorithm it may be whose digest
+// was made: the first such algorithm, else none.
+std::optional<DigestKind> contradiction(const ChecksumLine& line, DigestKind selected, const DigestList& list) {
+    std::optional<DigestKind> differing;
+    for (DigestKind kind : kindsOfLine(line, selected)) {
+        const std::string digest = textOf(list, kind);
+        if (digest.empty())
+            continue;
+        if (lowered(line.digest) == lowered(digest))
+            return std::nullopt;
+        if (!differing)
+            differing = kind;
+    }
+    return differing;
+}
+
+// The other lines naming the file by the same name: one that differs from the file
+// undoes a match, whatever its order or its algorithm.
+std::optional<KnownValueCheck> contradictingLine(const PastedValue& pasted, const ChecksumLine& spoken,
+                                                 DigestKind selected, const DigestList& list) {
+    if (spoken.name.empty())
+        return std::nullopt;
+    for (const ChecksumLine& line : pasted.lines)
+        if (&line != &spoken && line.name == spoken.name)
+            if (const std::optional<DigestKind> kind = contradiction(line, selected, list))
+                return KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + line.name + " 的 " +
+                                                              algorithmOf(*kind).name + " 校验值与文件不符"};
+    return std::nullopt;
+}
+
 // No line names the file: it matches only a line with its very digest.
 KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected, const DigestList& list,
                                  const std::string& fileName) {
@@ -185,6 +229,20 @@ bool matchesAsTyped(const DigestList& list, DigestKind selected, const std::stri
 
 } // namespace
 
+DigestSet namesakeDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
+    DigestSet kinds;
+    if (!pasted.onlyChecksumLines)
+        return kinds;
+    const ChecksumLine* named = lineFor(pasted, selected, fileName);
+    if (!named || named->name.empty())
+        return kinds;
+    for (const ChecksumLine& line : pasted.lines)
+        if (&line != named && line.name == named->name)
+            for (DigestKind kind : kindsOfLine(line, selected))
+                kinds = kinds.with(kind);
+    return kinds;
+}
+
 DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
     DigestSet further = inWindow(selected) ? DigestSet() : DigestSet{selected};
     if (!pasted.onlyChecksumLines)
@@ -196,7 +254,7 @@ DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, cons
             for (const auto& [kind, note] : candidatesOf(line, selected))
                 if (!inWindow(kind))
                     further = further.with(kind);
-    return further;
+    return further.with(namesakeDigestsFor(pasted, selected, fileName).beyondWindow());
 }
 
 PastedValue readPastedValue(const std::string& text) {
@@ -253,6 +311,9 @@ KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, co
     if (!line)
         return checkUnnamedList(pasted, selected, list, fileName);
     KnownValueCheck check = checkDigestOfLine(*line, selected, list);
+    if (check.verdict == Verdict::Match)
+        if (auto contradicted = contradictingLine(pasted, *line, selected, list))
+            return *contradicted;
     // A single line is decided by its digest: a renamed download still matches.
     if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
         check.note = joined("说明：这一行写的文件名是 " + line->name + "，不是 " + fileName, check.note);

@@ -33,8 +33,14 @@ struct KnownValueCheck {
 // one when it is one of them, and for the line naming the file (or each line of a
 // list naming it nowhere) the one its tag names or, when it is untagged and of the
 // selected algorithm's length, the others tried with that length (BLAKE2b beside
-// SHA-512; SHA3-256 and SM3 beside SHA-256). Empty when the six are enough.
+// SHA-512; SHA3-256 and SM3 beside SHA-256); and the further ones of its namesakes
+// (namesakeDigestsFor). Empty when the six are enough.
 DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName);
+
+// The digests the other lines naming the file by the same name are read with, the six
+// among them: a match is undone by any of them that differs from the file. The window
+// always has the six; the command line, making only what it needs, makes these too.
+DigestSet namesakeDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName);
 
 // The known-value check of `list` (a file's digests: the window's six, or every
 // algorithm's, those not made empty) for the selected algorithm: one of the six, or

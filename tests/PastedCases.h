@@ -131,7 +131,25 @@ inline std::vector<PastedCase> cases() {
         {"an SM3 line and a tab", "SM3 (abc.txt) = " + sm3 + "\t", "MD5", true, "按 SM3 校验"},
         {"an XXH3 line, blanks and CRLF", "XXH3 (abc.txt) = " + xxh3 + "  \r\n\r\n", "MD5", true, "按 XXH3 校验"},
         {"openssl dgst's line and a blank", "SHA3-256(abc.txt)= " + sha3_256 + " \n", "MD5", true, "按 SHA3-256 校验"},
-        {"a coreutils line and a blank", sha256 + "  abc.txt ", "SHA256", true, ""},
+        // After a name, a blank is the name's, as sha256sum -c reads it.
+        {"a coreutils line and a blank", sha256 + "  abc.txt ", "SHA256", true,
+         "这一行写的文件名是 abc.txt ，不是 abc.txt"},
+        {"lines for abc.txt and for \"abc.txt \", this file's second", otherSha256 + "  abc.txt \n" + sha256 + "  abc.txt\n",
+         "SHA256", true, ""},
+        // Every line naming the file by the same name holds, whatever its algorithm or order.
+        {"a right CRC-32 line, a wrong SHA-256 one", "CRC32 (abc.txt) = 352441c2\nSHA256 (abc.txt) = " + otherSha256,
+         "CRC32", false, "另一行写的 abc.txt 的 SHA256 校验值与文件不符"},
+        {"a right BLAKE2b line, a wrong SHA-256 one",
+         "BLAKE2b (abc.txt) = " + blake2b + "\nSHA256 (abc.txt) = " + otherSha256, "MD5", false,
+         "另一行写的 abc.txt 的 SHA256 校验值与文件不符"},
+        {"a right MD5 line, a wrong BLAKE2b one", md5 + "  abc.txt\nBLAKE2b (abc.txt) = " + otherBlake2b, "MD5", false,
+         "另一行写的 abc.txt 的 BLAKE2b 校验值与文件不符"},
+        {"two SHA-256 lines, the second wrong", "SHA256 (abc.txt) = " + sha256 + "\nSHA256 (abc.txt) = " + otherSha256,
+         "SHA256", false, "另一行写的 abc.txt 的 SHA256"},
+        {"right lines of four algorithms", "SHA256 (abc.txt) = " + sha256 + "\n" + md5 + "  abc.txt\nBLAKE2b (abc.txt) = " +
+         blake2b + "\nXXH3 (abc.txt) = " + xxh3 + "\n" + sm3 + "  abc.txt\n", "MD5", true, ""},
+        {"a wrong line for another file of its name", "SHA256 (abc.txt) = " + sha256 + "\nSHA256 (x/abc.txt) = " +
+         otherSha256, "SHA256", true, ""},
         {"a wrong BLAKE2b line and a blank", "BLAKE2b (abc.txt) = " + otherBlake2b + " ", "MD5", false,
          "按 BLAKE2b 校验；校验值从第 1 个字符起不同"},
         {"empty", "", "MD5", false, ""},

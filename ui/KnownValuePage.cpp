@@ -40,7 +40,9 @@ Handler KnownValuePage::knownValue() {
     const PastedValue pasted = readPastedValue(window.knownValueText().toStdString());
     KnownValueCheck check = checkPastedValue(m_check.list(), selected, pasted, fileName());
     const DigestSet further = furtherDigestsFor(pasted, selected, fileName());
-    if (check.verdict == Verdict::Mismatch && !further.empty()) {
+    // A match of the six stands only once the other lines of its name hold too.
+    const bool namesakesBeyondSix = !namesakeDigestsFor(pasted, selected, fileName()).beyondWindow().empty();
+    if ((check.verdict == Verdict::Mismatch || namesakesBeyondSix) && !further.empty()) {
         DigestList digests = m_check.list();
         const auto task = furtherDigestsTask(further);
         if (!co_await TaskWait(task.first, &window))
