@@ -30,15 +30,28 @@ const ChecksumLine* lineFor(const PastedValue& pasted, DigestKind selected, cons
     if (pasted.lines.size() == 1)
         return &pasted.lines.front();
     const ChecksumLine* named = nullptr;
+    const ChecksumLine* unknown = nullptr; // of no length the six or the selected one have
     for (const ChecksumLine& line : pasted.lines) {
         if (!namesFile(line, fileName))
             continue;
-        if (algorithmOfLine(line, selected) == selected)
+        const std::optional<DigestKind> kind = algorithmOfLine(line, selected);
+        if (kind == selected)
             return &line;
-        if (!named)
+        if (!named && kind)
             named = &line;
+        if (!unknown && !kind)
+            unknown = &line;
     }
-    return named;
+    return named ? named : unknown;
+}
+
+// The same name however written: "./f.txt" is "f.txt".
+bool sameName(std::string_view a, std::string_view b) {
+    while (a.starts_with("./"))
+        a.remove_prefix(2);
+    while (b.starts_with("./"))
+        b.remove_prefix(2);
+    return a == b;
 }
 
 std::string lengthNote(std::size_t digits, DigestKind selected) {
@@ -158,17 +171,15 @@ std::vector<std::pair<DigestKind, std::string>> candidatesOf(const ChecksumLine&
     return candidates;
 }
 
-// The algorithms a line may be read with: its tag's, else its length's and the
-// further ones sharing that length.
+// The algorithms a line may be read with: its tag's, else every one of its length
+// (MD2, whose digest costs ninety times MD5's, only when it is the one selected).
 std::vector<DigestKind> kindsOfLine(const ChecksumLine& line, DigestKind selected) {
+    if (line.algorithm)
+        return {*line.algorithm};
     std::vector<DigestKind> kinds;
-    const std::optional<DigestKind> kind = algorithmOfLine(line, selected);
-    if (!kind)
-        return kinds;
-    kinds.push_back(*kind);
-    if (!line.algorithm)
-        for (DigestKind other : sharingLength(*kind))
-            kinds.push_back(other);
+    for (const Algorithm& a : kAlgorithms)
+        if (a.hexLength == line.digest.size() && (a.kind != DigestKind::Md2 || selected == DigestKind::Md2))
+            kinds.push_back(a.kind);
     return kinds;
 }
 
@@ -195,7 +206,7 @@ std::optional<KnownValueCheck> contradictingLine(const PastedValue& pasted, cons
     if (spoken.name.empty())
         return std::nullopt;
     for (const ChecksumLine& line : pasted.lines)
-        if (&line != &spoken && line.name == spoken.name)
+        if (&line != &spoken && sameName(line.name, spoken.name))
             if (const std::optional<DigestKind> kind = contradiction(line, selected, list))
                 return KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + line.name + " 的 " +
                                                               algorithmOf(*kind).name + " 校验值与文件不符"};
@@ -229,18 +240,39 @@ bool matchesAsTyped(const DigestList& list, DigestKind selected, const std::stri
 
 } // namespace
 
-DigestSet namesakeDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
-    DigestSet kinds;
+namespace {
+
+// Each line naming the file by the name of the one speaking for it, but that one.
+template <class Visit>
+void forEachNamesake(const PastedValue& pasted, DigestKind selected, const std::string& fileName, Visit visit) {
     if (!pasted.onlyChecksumLines)
-        return kinds;
+        return;
     const ChecksumLine* named = lineFor(pasted, selected, fileName);
     if (!named || named->name.empty())
-        return kinds;
+        return;
     for (const ChecksumLine& line : pasted.lines)
-        if (&line != named && line.name == named->name)
-            for (DigestKind kind : kindsOfLine(line, selected))
-                kinds = kinds.with(kind);
+        if (&line != named && sameName(line.name, named->name))
+            visit(line);
+}
+
+} // namespace
+
+DigestSet namesakeDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
+    DigestSet kinds;
+    forEachNamesake(pasted, selected, fileName, [&](const ChecksumLine& line) {
+        for (DigestKind kind : kindsOfLine(line, selected))
+            kinds = kinds.with(kind);
+    });
     return kinds;
+}
+
+bool namesakeBeyondSix(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
+    bool beyond = false;
+    forEachNamesake(pasted, selected, fileName, [&](const ChecksumLine& line) {
+        const std::vector<DigestKind> kinds = kindsOfLine(line, selected);
+        beyond = beyond || std::none_of(kinds.begin(), kinds.end(), inWindow);
+    });
+    return beyond;
 }
 
 DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {

@@ -42,6 +42,11 @@ DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, cons
 // always has the six; the command line, making only what it needs, makes these too.
 DigestSet namesakeDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName);
 
+// Whether one of those lines can be read only with digests beyond the six (a BLAKE2b
+// tag, 16 digits): a match of the six stands only once they are made. Any other is
+// read with the six first, and a mismatch brings the further ones anyway.
+bool namesakeBeyondSix(const PastedValue& pasted, DigestKind selected, const std::string& fileName);
+
 // The known-value check of `list` (a file's digests: the window's six, or every
 // algorithm's, those not made empty) for the selected algorithm: one of the six, or
 // in the command line any of the table. A tagged line of a further algorithm is

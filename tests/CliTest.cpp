@@ -308,6 +308,25 @@ TEST(Cli, CheckWithAFurtherAlgorithmNamed) {
         EXPECT_EQ(cli(std::string("check ") + unknown + " 0123 " + file).code, 64) << unknown;
 }
 
+// Lists as the peers write them with several lines for the file: each of them holds
+// in some algorithm of its length (or its tag's), or the file does not match, whatever
+// the order, the algorithm named, or "./" before a name.
+TEST(Cli, CheckOfListsWithSeveralLinesForTheFile) {
+    expectPeerCases({
+        {"SM3 named, openssl's SM3 line and sha256sum's", "SM3",
+         "openssl dgst -sm3 -r abc.txt; sha256sum abc.txt", true, ""},
+        {"SHA3-512 named, openssl's line and sha512sum's", "SHA3-512",
+         "openssl dgst -sha3-512 -r abc.txt; sha512sum abc.txt", true, ""},
+        {"xxhsum's line first, then sha256sum's", "", "xxhsum -H1 abc.txt 2>/dev/null; sha256sum abc.txt", true, ""},
+        {"md5sum's, and a wrong xxhsum line", "", "md5sum abc.txt; xxhsum -H1 abd.txt 2>/dev/null | sed s/abd/abc/",
+         false, "另一行写的 abc.txt 的 XXH64 校验值与文件不符"},
+        {"sha256sum's, and a wrong line for ./abc.txt", "",
+         "sha256sum abc.txt; sha256sum abd.txt | sed 's|abd.txt|./abc.txt|'", false, "另一行写的 ./abc.txt"},
+        {"a right CRC-32 line before a wrong SHA-256 one", "",
+         "echo 'CRC32 (abc.txt) = 352441c2'; sha256sum --tag abd.txt | sed s/abd/abc/", false, "SHA256 校验值与文件不符"},
+    });
+}
+
 // Lists as the peers write them, pasted whole, that do not name the file: the line
 // with its very digest matches, whatever algorithm of the list's it is.
 TEST(Cli, CheckOfPastedListsThatDoNotNameTheFile) {

@@ -41,8 +41,7 @@ Handler KnownValuePage::knownValue() {
     KnownValueCheck check = checkPastedValue(m_check.list(), selected, pasted, fileName());
     const DigestSet further = furtherDigestsFor(pasted, selected, fileName());
     // A match of the six stands only once the other lines of its name hold too.
-    const bool namesakesBeyondSix = !namesakeDigestsFor(pasted, selected, fileName()).beyondWindow().empty();
-    if ((check.verdict == Verdict::Mismatch || namesakesBeyondSix) && !further.empty()) {
+    if ((check.verdict == Verdict::Mismatch || namesakeBeyondSix(pasted, selected, fileName())) && !further.empty()) {
         DigestList digests = m_check.list();
         const auto task = furtherDigestsTask(further);
         if (!co_await TaskWait(task.first, &window))
