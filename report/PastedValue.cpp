@@ -199,18 +199,29 @@ std::optional<DigestKind> contradiction(const ChecksumLine& line, DigestKind sel
     return differing;
 }
 
+// Each other line naming the file by the name of `spoken`, the line speaking for it.
+template <class Visit>
+void forEachNamesake(const PastedValue& pasted, const ChecksumLine& spoken, Visit visit) {
+    if (spoken.name.empty())
+        return;
+    for (const ChecksumLine& line : pasted.lines)
+        if (&line != &spoken && sameName(line.name, spoken.name))
+            visit(line);
+}
+
 // The other lines naming the file by the same name: one that differs from the file
 // undoes a match, whatever its order or its algorithm.
 std::optional<KnownValueCheck> contradictingLine(const PastedValue& pasted, const ChecksumLine& spoken,
                                                  DigestKind selected, const DigestList& list) {
-    if (spoken.name.empty())
-        return std::nullopt;
-    for (const ChecksumLine& line : pasted.lines)
-        if (&line != &spoken && sameName(line.name, spoken.name))
-            if (const std::optional<DigestKind> kind = contradiction(line, selected, list))
-                return KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + line.name + " 的 " +
-                                                              algorithmOf(*kind).name + " 校验值与文件不符"};
-    return std::nullopt;
+    std::optional<KnownValueCheck> contradicted;
+    forEachNamesake(pasted, spoken, [&](const ChecksumLine& line) {
+        if (contradicted)
+            return;
+        if (const std::optional<DigestKind> kind = contradiction(line, selected, list))
+            contradicted = KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + line.name + " 的 " +
+                                                                  algorithmOf(*kind).name + " 校验值与文件不符"};
+    });
+    return contradicted;
 }
 
 // No line names the file: it matches only a line with its very digest.
@@ -242,25 +253,20 @@ bool matchesAsTyped(const DigestList& list, DigestKind selected, const std::stri
 
 namespace {
 
-// Each line naming the file by the name of the one speaking for it, but that one.
+// The kinds of each line naming the file beside the one speaking for it.
 template <class Visit>
-void forEachNamesake(const PastedValue& pasted, DigestKind selected, const std::string& fileName, Visit visit) {
-    if (!pasted.onlyChecksumLines)
-        return;
-    const ChecksumLine* named = lineFor(pasted, selected, fileName);
-    if (!named || named->name.empty())
-        return;
-    for (const ChecksumLine& line : pasted.lines)
-        if (&line != named && sameName(line.name, named->name))
-            visit(line);
+void forEachNamesakeKinds(const PastedValue& pasted, DigestKind selected, const std::string& fileName, Visit visit) {
+    const ChecksumLine* spoken = pasted.onlyChecksumLines ? lineFor(pasted, selected, fileName) : nullptr;
+    if (spoken)
+        forEachNamesake(pasted, *spoken, [&](const ChecksumLine& line) { visit(kindsOfLine(line, selected)); });
 }
 
 } // namespace
 
 DigestSet namesakeDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
     DigestSet kinds;
-    forEachNamesake(pasted, selected, fileName, [&](const ChecksumLine& line) {
-        for (DigestKind kind : kindsOfLine(line, selected))
+    forEachNamesakeKinds(pasted, selected, fileName, [&](const std::vector<DigestKind>& ofLine) {
+        for (DigestKind kind : ofLine)
             kinds = kinds.with(kind);
     });
     return kinds;
@@ -268,8 +274,7 @@ DigestSet namesakeDigestsFor(const PastedValue& pasted, DigestKind selected, con
 
 bool namesakeBeyondSix(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
     bool beyond = false;
-    forEachNamesake(pasted, selected, fileName, [&](const ChecksumLine& line) {
-        const std::vector<DigestKind> kinds = kindsOfLine(line, selected);
+    forEachNamesakeKinds(pasted, selected, fileName, [&](const std::vector<DigestKind>& kinds) {
         beyond = beyond || std::none_of(kinds.begin(), kinds.end(), inWindow);
     });
     return beyond;
