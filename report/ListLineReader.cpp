@@ -164,7 +164,7 @@ std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool
         binary = line[start] == '*';
         ++start;
     }
-    std::optional<std::string> name = escaped ? unescapedName(line.substr(start)) : std::string(line.substr(start));
+    std::optional<std::string> name = nameOf(line.substr(start), escaped);
     if (!name)
         return std::nullopt;
     return ChecksumLine{ChecksumLine::Form::Coreutils, kind, std::string(line.substr(0, end)), std::move(*name),

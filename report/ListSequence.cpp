@@ -74,10 +74,8 @@ bool ListSequence::next(ListItem& item) {
         if (read == ListLineReader::Read::TooLong) {
             list.readError = "Error: Line too long.";
             list.readErrorLine = m_lineNumber;
-            list.opened.lines.reset();
-            m_inList = false;
-            item = {ListItem::Kind::ListEnd, m_lists.size() - 1, {}, nullptr};
-            return true;
+            list.opened.lines.reset(); // the list ends here, as at the end of its text
+            continue;
         }
         if (read == ListLineReader::Read::Entry)
             item.kind = ListItem::Kind::Entry;
