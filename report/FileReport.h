@@ -3,6 +3,7 @@
 // box shows it (CRLF line breaks, full-width colons), with its digest list.
 #include "DigestEngine.h"
 #include "DigestList.h"
+#include "FilePaths.h"
 
 #include <cstdint>
 #include <string>
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace jiaoyan {
-
-// The part after the last "/", or the whole text when there is none.
-std::string fileNameOf(const std::string& path);
-
-// Size in KB rounded up; -1 when nothing is found (or the path ends in "/"); 0 for a directory.
-std::int64_t fileSizeKb(const std::string& path);
-
-// The bytes of a regular file; 0 for anything else or nothing there.
-std::uint64_t regularFileBytes(const std::string& path);
 
 // The line appended to the report of a file whose contents could not be read.
 inline constexpr const char* kUnreadableLine = "无法读取文件内容\r\n";

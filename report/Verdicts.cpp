@@ -1,6 +1,10 @@
 #include "Verdicts.h"
 
+#include "ContentComparison.h"
 #include "Hex.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace jiaoyan {
 
@@ -45,6 +49,37 @@ const char* checkText(Verdict v) {
     case Verdict::Mismatch: return kCheckFailed;
     }
     return kDropFirst;
+}
+
+Verdict compareFiles(const std::string& path1, const std::string& path2) {
+    ContentOutcome bytes = compareContents(path1, path2);
+    if (bytes.status == ContentOutcome::Status::Unreadable)
+        return Verdict::NeedFiles;
+    if (bytes.status == ContentOutcome::Status::Identical)
+        return Verdict::Match;
+    if (bytes.crc32[0] != bytes.crc32[1])
+        return Verdict::Mismatch;
+    // Different bytes with one CRC-32: the further digests, cheapest first.
+    std::vector<DigestKind> rest;
+    for (std::size_t i = 0; i < kDigestCount; ++i)
+        if (kAlgorithms[i].kind != DigestKind::Crc32)
+            rest.push_back(kAlgorithms[i].kind);
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](DigestKind a, DigestKind b) { return algorithmOf(a).cost < algorithmOf(b).cost; });
+    for (DigestKind kind : rest) {
+        std::array<DigestOutcome, 2> digests;
+        for (std::size_t i = 0; i < 2; ++i) {
+            DigestJob job;
+            job.digests = {kind};
+            job.expected = bytes.identity[i];
+            digests[i] = digestFile(i == 0 ? path1 : path2, job);
+            if (!digests[i].ok())
+                return Verdict::NeedFiles;
+        }
+        if (digests[0].text(kind) != digests[1].text(kind))
+            return Verdict::Mismatch;
+    }
+    return Verdict::Match;
 }
 
 } // namespace jiaoyan

@@ -17,6 +17,8 @@ enum class Verdict { NeedFiles, Match, Mismatch };
 // Two files: all six entries equal, byte for byte.
 Verdict compareDigestLists(const DigestList& file1, const DigestList& file2);
 const char* compareText(Verdict v);
+// The two-file verdict the six digests would give, from the cheapest sufficient evidence.
+Verdict compareFiles(const std::string& path1, const std::string& path2);
 
 // A known value against the entry at `index`. A pasted value keeps blanks, tabs and
 // line breaks around it, and digests are published in either case: both are ignored,

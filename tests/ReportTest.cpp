@@ -11,6 +11,7 @@
 #include "TempDir.h"
 
 #include "TestData.h"
+#include "Verdicts.h"
 
 #include <gtest/gtest.h>
 

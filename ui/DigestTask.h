@@ -1,6 +1,7 @@
 #pragma once
 #include "CheckedLists.h"
 #include "ContentComparison.h"
+#include "Verdicts.h"
 #include "FileReport.h"
 
 #include <QObject>

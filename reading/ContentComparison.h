@@ -3,7 +3,6 @@
 // is equal, so the cheapest evidence decides a comparison: the bytes, then the
 // digests in order of cost, stopping at the first that differs.
 #include "DigestEngine.h"
-#include "Verdicts.h"
 
 #include <array>
 
@@ -28,8 +27,5 @@ struct ContentOutcome {
 // One pass over both files side by side. The same file twice, unchanged, is
 // identical without reading it.
 ContentOutcome compareContents(const std::string& path1, const std::string& path2, const ContentJob& job = {});
-
-// The two-file verdict the six digests would give, from the cheapest sufficient evidence.
-Verdict compareFiles(const std::string& path1, const std::string& path2);
 
 } // namespace jiaoyan

@@ -1,6 +1,6 @@
 #include "ListLineReader.h"
 
-#include "FileReport.h"
+#include "FilePaths.h"
 #include "Hex.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "DroppedFiles.h"
 
-#include "FileReport.h"
+#include "FilePaths.h"
 #include "Hex.h"
 #include "ListLineReader.h"
 #include "ListSequence.h"

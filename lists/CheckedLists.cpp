@@ -1,7 +1,7 @@
 #include "CheckedLists.h"
 
 #include "DroppedFiles.h"
-#include "FileReport.h"
+#include "FilePaths.h"
 
 #include <algorithm>
 #include <deque>
