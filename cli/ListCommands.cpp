@@ -435,8 +435,7 @@ int checkBeside(const std::string& path) {
             complain(shownListName(list.path) + ": " + list.error);
             continue;
         }
-        if (list.signature.form != ListSignature::Form::Malformed &&
-            std::find(file.lists.begin(), file.lists.end(), i) == file.lists.end())
+        if (!list.signature.fails() && std::find(file.lists.begin(), file.lists.end(), i) == file.lists.end())
             continue; // read, and naming other files only
         complain("list used: " + shownListName(list.path));
         for (const std::string& line : signatureLines(list.signature))

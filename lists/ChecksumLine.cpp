@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace jiaoyan {
 namespace {
@@ -166,6 +168,39 @@ std::optional<std::string> unescapedName(std::string_view name) {
 
 namespace {
 
+// The well-formed UTF-8 character at `text[i]` and its length; 0 when there is none.
+std::size_t utf8CharacterAt(std::string_view text, std::size_t i, char32_t& point) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > text.size())
+        return 0;
+    point = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(text[i + k]);
+        if ((t & 0xC0) != 0x80)
+            return 0;
+        point = (point << 6) | (t & 0x3F);
+    }
+    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < least[n] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+// Unicode's format characters (general category Cf, Unicode 15): invisible, and some
+// of them reorder or hide the text around them.
+bool isFormatCharacter(char32_t c) {
+    static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    return std::any_of(std::begin(kRanges), std::end(kRanges),
+                       [c](const auto& range) { return c >= range.first && c <= range.second; });
+}
+
 // The length of the escaped character at `name[i]` (0 when it is none), and its escape.
 std::size_t escapeAt(std::string_view name, std::size_t i, NameEscapes which, std::string& escape) {
     const auto c = static_cast<unsigned char>(name[i]);
@@ -177,7 +212,7 @@ std::size_t escapeAt(std::string_view name, std::size_t i, NameEscapes which, st
         return 0;
     static const char* named[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "\\a",
                                   "\\b",   "\\t",   nullptr, "\\v",   "\\f"};
-    char text[8];
+    char text[12];
     if (c < 0x20 || c == 0x7F) {
         std::snprintf(text, sizeof text, "\\%03o", c);
         escape = c < 13 && named[c] ? named[c] : text;
@@ -194,7 +229,15 @@ std::size_t escapeAt(std::string_view name, std::size_t i, NameEscapes which, st
         escape = next(2) == 0xA8 ? "\\u2028" : "\\u2029";
         return 3;
     }
-    return 0;
+    if (which != NameEscapes::ControlsAndFormats)
+        return 0;
+    char32_t point = 0;
+    const std::size_t length = utf8CharacterAt(name, i, point);
+    if (length == 0 || !isFormatCharacter(point))
+        return 0;
+    std::snprintf(text, sizeof text, point > 0xFFFF ? "\\U%08X" : "\\u%04X", static_cast<unsigned>(point));
+    escape = text;
+    return length;
 }
 
 } // namespace

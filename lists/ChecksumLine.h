@@ -44,11 +44,14 @@ enum class NameEscapes {
     LineBreaks, // "\n" and "\r", as coreutils writes a name in a list
     Controls,   // every control character (C0, DEL, C1) and the Unicode line and paragraph
                 // separators: what a reader sees, since any of them could start a line
+    ControlsAndFormats, // and every Unicode format character (bidirectional marks and
+                        // overrides, zero-width marks): text a stranger wrote, such as a user ID
 };
 
 // A name as coreutils writes it in a list: with "\\", "\n" or "\r" in it the line
 // starts with a backslash and those are escaped. With `which` Controls, every
-// control character is escaped ("\t", "\001", "\177", "\u2028"). Backslashes are
+// control character is escaped ("\t", "\001", "\177", "\u2028"); with
+// ControlsAndFormats every format character too ("\u202E", "\U000E0041"). Backslashes are
 // doubled only in a name that needs escapes; any other name is returned unchanged.
 std::string escapedName(std::string_view name, bool& escaped, NameEscapes which = NameEscapes::LineBreaks);
 

@@ -125,6 +125,18 @@ std::string signedBy(const std::string& path) {
     return {};
 }
 
+// A name in lower case without a signature's ending, if it has one.
+std::string withoutSignatureEnding(const std::string& lower) {
+    const std::string signedName = signedBy(lower);
+    return signedName.empty() ? lower : signedName;
+}
+
+// Whether a name in lower case is one publishers give the list of a whole release.
+bool namedAsReleaseList(const std::string& lower) {
+    return std::find(kReleaseLists.begin(), kReleaseLists.end(), lower) != kReleaseLists.end() ||
+           endsWith(lower, "-checksum") || endsWith(lower, ".sfv") || namedAsAlgorithmList(lower, false);
+}
+
 } // namespace
 
 bool readsAsList(const std::string& path) { return lookAt(path, nullptr).list; }
@@ -154,22 +166,31 @@ bool namedByAList(const std::string& path, const std::vector<std::string>& dropp
 DroppedFiles sortDropped(const std::vector<std::string>& paths) {
     DroppedFiles sorted;
     const std::set<std::string> dropped(paths.begin(), paths.end());
+    std::vector<std::string> broughtIn;
     for (const std::string& path : paths) {
         // The signature of a file dropped with it; or of a file beside it (a list left
         // out of the drop, found again beside the download), unless it is a list itself
         // (LIST.asc, clearsigned).
         const std::string signedFile = signedBy(path);
+        const bool signature = !signedFile.empty() && !holdsClearsignedText(path);
         struct stat st {};
-        const bool besideSigned = !signedFile.empty() && ::stat(signedFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        if (!signedFile.empty() && dropped.count(signedFile))
+        const bool besideSigned = signature && ::stat(signedFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        if (signature && dropped.count(signedFile)) {
             sorted.signatures.push_back(path);
-        else if (readsAsList(path) && !namedByAList(path, paths))
+        } else if (readsAsList(path) && !namedByAList(path, paths)) {
             sorted.lists.push_back(path);
-        else if (besideSigned)
+        } else if (besideSigned) {
             sorted.signatures.push_back(path);
-        else
+            // The list it signs is checked as if it had been dropped too: a signature
+            // dropped is one the user means to be judged.
+            if (readsAsList(signedFile) && !namedByAList(signedFile, paths) &&
+                std::find(broughtIn.begin(), broughtIn.end(), signedFile) == broughtIn.end())
+                broughtIn.push_back(signedFile);
+        } else {
             sorted.data.push_back(path);
+        }
     }
+    sorted.lists.insert(sorted.lists.end(), broughtIn.begin(), broughtIn.end());
     return sorted;
 }
 
@@ -183,17 +204,15 @@ std::vector<std::string> listsBeside(const std::string& dataPath) {
     std::vector<std::string> candidates;
     while (const dirent* e = ::readdir(dir.get())) {
         const std::string entry = e->d_name;
-        const std::string lower = asciiLower(entry);
+        // A list clearsigned under a signature's name (SHA256SUMS.asc) is a list of its own.
+        const std::string lower = withoutSignatureEnding(asciiLower(entry));
         const bool startsWithName =
             lower.size() > lowerName.size() && lower.compare(0, lowerName.size(), lowerName) == 0;
         const std::string_view ending = startsWithName ? std::string_view(lower).substr(lowerName.size()) : "";
         const bool own = startsWithName &&
                          (std::find(kOwnListEndings.begin(), kOwnListEndings.end(), ending) != kOwnListEndings.end() ||
                           isListEnding(ending));
-        const bool release = std::find(kReleaseLists.begin(), kReleaseLists.end(), lower) != kReleaseLists.end() ||
-                             endsWith(lower, "-checksum") || endsWith(lower, ".sfv") ||
-                             namedAsAlgorithmList(lower, false);
-        if (entry != name && (own || release))
+        if (entry != name && (own || namedAsReleaseList(lower)))
             candidates.push_back(entry);
     }
     std::sort(candidates.begin(), candidates.end());
@@ -205,6 +224,8 @@ std::vector<std::string> listsBeside(const std::string& dataPath) {
             continue;
         // A list that cannot be read (or a signed one refused) might name the file: it is
         // taken, so that the check fails and says why, rather than left out unsaid.
+        if (signedBy(path) != "" && !holdsClearsignedText(path))
+            continue; // a detached signature
         const Reading reading = lookAt(path, &name);
         if (reading.namesFile || reading.unusable)
             found.push_back(path);

@@ -9,7 +9,7 @@ namespace {
 // Whether the signature check needs the list's text: a signature beside it, or a
 // signed-looking line in it.
 bool mayBeSigned(const std::string& path, ListText& text) {
-    if (detachedSignatureOf(path))
+    if (!detachedSignaturesOf(path).empty())
         return true;
     std::string line;
     bool found = false;

@@ -1,6 +1,8 @@
 #include "ListSignature.h"
 
 #include "KeyboxdStore.h"
+#include "ListText.h"
+#include "OpenPgpPackets.h"
 
 #include <gpgme.h>
 
@@ -79,11 +81,14 @@ void stopDaemons(const std::string& home) {
 // A GnuPG home of the check's own, removed with it and with nothing left running.
 struct TemporaryHome {
     std::string path;
+    std::string error; // why there is none
     TemporaryHome() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/jiaoyan-gnupg-XXXXXX";
         if (::mkdtemp(pattern.data()))
             path = pattern;
+        else
+            error = "no folder for the check: " + pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno);
     }
     ~TemporaryHome() {
         if (path.empty())
@@ -145,7 +150,15 @@ bool copyKeyring(const std::string& from, const std::string& home, std::string& 
     for (const char* name : {"pubring.kbx", "pubring.gpg", "trustdb.gpg"}) {
         std::error_code ec;
         const fs::path source = fs::path(from) / name;
-        if (fs::exists(source, ec) && !fs::copy_file(source, fs::path(home) / name, ec)) {
+        const fs::file_status status = fs::status(source, ec);
+        if (!fs::exists(status))
+            continue;
+        // Anything but a regular file (a FIFO would never end) is a keyring that cannot be read.
+        if (!fs::is_regular_file(status)) {
+            error = source.string() + ": not a regular file";
+            return false;
+        }
+        if (!fs::copy_file(source, fs::path(home) / name, ec)) {
             error = source.string() + ": " + ec.message();
             return false;
         }
@@ -153,31 +166,101 @@ bool copyKeyring(const std::string& from, const std::string& home, std::string& 
     return true;
 }
 
-Signature judge(gpgme_ctx_t ctx, gpgme_signature_t sig) {
-    Signature s;
-    s.fingerprint = sig->fpr ? sig->fpr : "";
-    s.keyFingerprints = {s.fingerprint};
-    s.validity = validityName(sig->validity);
+// A signature as GnuPG verified it, kept past the operation that made it.
+struct Verified {
+    gpgme_error_t status = 0;
+    gpgme_sigsum_t summary{};
+    std::string fingerprint; // of the signing key or subkey; a key ID for some old signatures
+    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
+};
+
+std::vector<Verified> verifiedSignatures(gpgme_verify_result_t result) {
+    std::vector<Verified> found;
+    for (gpgme_signature_t sig = result->signatures; sig; sig = sig->next)
+        found.push_back({sig->status, sig->summary, sig->fpr ? sig->fpr : "", sig->validity});
+    return found;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What the keyring says of a key that made a signature.
+struct KeyInfo {
+    std::string signer;                    // its first user ID
+    std::vector<std::string> fingerprints; // the primary key's first, then each subkey's
+    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
+
+    bool made(const std::string& fingerprint) const {
+        const std::string wanted = upper(fingerprint);
+        return !wanted.empty() && std::any_of(fingerprints.begin(), fingerprints.end(), [&](const std::string& own) {
+                   const std::string mine = upper(own);
+                   return mine.size() >= wanted.size() && mine.compare(mine.size() - wanted.size(), wanted.size(), wanted) == 0;
+               });
+    }
+};
+
+// The keys that made `signatures`, listed in one pass: GnuPG is started once, however
+// many signatures there are.
+std::vector<KeyInfo> keysOf(gpgme_ctx_t ctx, const std::vector<Verified>& signatures) {
+    std::vector<std::string> wanted;
+    for (const Verified& v : signatures)
+        if (gpg_err_code(v.status) != GPG_ERR_NO_PUBKEY && !v.fingerprint.empty() &&
+            std::find(wanted.begin(), wanted.end(), v.fingerprint) == wanted.end())
+            wanted.push_back(v.fingerprint);
+    std::vector<KeyInfo> keys;
+    if (wanted.empty())
+        return keys;
+    std::vector<const char*> patterns;
+    for (const std::string& w : wanted)
+        patterns.push_back(w.c_str());
+    patterns.push_back(nullptr);
+    gpgme_set_keylist_mode(ctx, GPGME_KEYLIST_MODE_LOCAL | GPGME_KEYLIST_MODE_VALIDATE);
+    if (gpgme_op_keylist_ext_start(ctx, patterns.data(), 0, 0) != 0)
+        return keys;
     gpgme_key_t key = nullptr;
-    gpgme_set_keylist_mode(ctx, gpgme_get_keylist_mode(ctx) | GPGME_KEYLIST_MODE_VALIDATE);
-    if (sig->fpr && gpgme_get_key(ctx, sig->fpr, &key, 0) == 0 && key) {
+    while (gpgme_op_keylist_next(ctx, &key) == 0 && key) {
+        KeyInfo info;
         if (key->uids && key->uids->uid) {
-            s.signer = key->uids->uid;
-            s.validity = validityName(key->uids->validity); // the key's validity, as the keyring judges it
+            info.signer = key->uids->uid;
+            info.validity = key->uids->validity; // the key's validity, as the keyring judges it
         }
-        if (key->subkeys && key->subkeys->fpr)
-            s.fingerprint = key->subkeys->fpr;
-        s.keyFingerprints.clear();
         for (gpgme_subkey_t sub = key->subkeys; sub; sub = sub->next)
             if (sub->fpr)
-                s.keyFingerprints.push_back(sub->fpr);
+                info.fingerprints.push_back(sub->fpr);
+        keys.push_back(std::move(info));
         gpgme_key_unref(key);
     }
-    switch (gpg_err_code(sig->status)) {
+    gpgme_op_keylist_end(ctx);
+    return keys;
+}
+
+Signature judge(const Verified& v, const std::vector<KeyInfo>& keys, const std::string& file) {
+    Signature s;
+    s.file = file;
+    s.fingerprint = v.fingerprint;
+    s.keyFingerprints = {s.fingerprint};
+    s.validity = validityName(v.validity);
+    if (gpg_err_code(v.status) != GPG_ERR_NO_PUBKEY) {
+        const auto key = std::find_if(keys.begin(), keys.end(), [&](const KeyInfo& k) { return k.made(v.fingerprint); });
+        if (key != keys.end()) {
+            if (!key->signer.empty()) {
+                s.signer = key->signer;
+                s.validity = validityName(key->validity);
+            }
+            if (!key->fingerprints.empty()) {
+                s.fingerprint = key->fingerprints.front();
+                s.keyFingerprints = key->fingerprints;
+            }
+        }
+    }
+    switch (gpg_err_code(v.status)) {
     case GPG_ERR_NO_ERROR:
-        s.status = (sig->summary & GPGME_SIGSUM_KEY_REVOKED)   ? Signature::Status::RevokedKey
-                   : (sig->summary & GPGME_SIGSUM_KEY_EXPIRED) ? Signature::Status::ExpiredKey
-                                                               : Signature::Status::Good;
+        s.status = (v.summary & GPGME_SIGSUM_KEY_REVOKED)   ? Signature::Status::RevokedKey
+                   : (v.summary & GPGME_SIGSUM_KEY_EXPIRED) ? Signature::Status::ExpiredKey
+                                                            : Signature::Status::Good;
         break;
     case GPG_ERR_BAD_SIGNATURE: s.status = Signature::Status::Bad; break;
     case GPG_ERR_NO_PUBKEY: s.status = Signature::Status::UnknownKey; break;
@@ -186,7 +269,7 @@ Signature judge(gpgme_ctx_t ctx, gpgme_signature_t sig) {
     case GPG_ERR_CERT_REVOKED: s.status = Signature::Status::RevokedKey; break;
     default:
         s.status = Signature::Status::CannotCheck;
-        s.reason = gpgme_strerror(sig->status);
+        s.reason = gpgme_strerror(v.status);
     }
     return s;
 }
@@ -196,16 +279,17 @@ Signature judge(gpgme_ctx_t ctx, gpgme_signature_t sig) {
 bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::string>& keyFiles,
              const std::string& gnupgHome, std::string& error) {
     if (home.path.empty()) {
-        error = std::string("no folder for the check: ") + std::strerror(errno);
+        error = home.error;
         return false;
     }
-    if (!copyKeyring(userHome(gnupgHome), home.path, error) && keyFiles.empty())
+    // A keyring that cannot be read may hold the very key, or its revocation: the
+    // signatures cannot be checked, whatever key files are named besides.
+    if (!copyKeyring(userHome(gnupgHome), home.path, error))
         return false;
     // Keys GnuPG's keybox daemon keeps are read from its store and imported.
     std::string keyboxdKeys;
-    if (!readKeyboxdKeys(userHome(gnupgHome), keyboxdKeys, error) && keyFiles.empty())
+    if (!readKeyboxdKeys(userHome(gnupgHome), keyboxdKeys, error))
         return false;
-    error.clear();
     gpgme_error_t e = gpgme_new(&c.ctx);
     if (!e) {
         gpgme_set_protocol(c.ctx, GPGME_PROTOCOL_OpenPGP);
@@ -309,6 +393,19 @@ std::optional<std::string> signatureBytes(const std::string& path, std::string& 
 
 } // namespace
 
+bool ListSignature::cannotCheck() const {
+    return std::any_of(signatures.begin(), signatures.end(),
+                       [](const Signature& s) { return s.status == Signature::Status::CannotCheck; });
+}
+
+std::vector<std::string> ListSignature::files() const {
+    std::vector<std::string> found;
+    for (const Signature& s : signatures)
+        if (std::find(found.begin(), found.end(), s.file) == found.end())
+            found.push_back(s.file);
+    return found;
+}
+
 bool ListSignature::fails() const {
     return form == Form::Malformed || std::any_of(signatures.begin(), signatures.end(), [](const Signature& s) {
                // A signature GnuPG cannot check is one it found wrong in a way of its own
@@ -362,16 +459,27 @@ std::string withoutUnsignedBlanks(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> detachedSignatureOf(const std::string& listPath) {
+bool holdsClearsignedText(const std::string& path) {
+    std::string error;
+    std::optional<ListText> text = ListText::open(path, true, error);
+    std::string line;
+    while (text && text->next(line))
+        if (opensClearsignedBlock(line))
+            return true;
+    return false;
+}
+
+std::vector<std::string> detachedSignaturesOf(const std::string& listPath) {
+    std::vector<std::string> found;
     if (listPath == "-")
-        return std::nullopt;
+        return found;
     for (const char* ending : {".gpg", ".sig", ".sign", ".asc"}) {
         struct stat st {};
         const std::string candidate = listPath + ending;
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            return candidate;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !holdsClearsignedText(candidate))
+            found.push_back(candidate);
     }
-    return std::nullopt;
+    return found;
 }
 
 bool opensClearsignedBlock(std::string_view line) { return startsWith(line, kClearsignedLead); }
@@ -425,89 +533,161 @@ ClearsignedSplit splitClearsigned(std::string_view text) {
     return split;
 }
 
+namespace {
+
+// One signature file of a list as it is judged: its bytes read and counted before any
+// of them reach GnuPG, then its signatures.
+struct SignatureFile {
+    std::string path;
+    bool clearsigned = false; // the list itself
+    std::string bytes;
+    std::vector<Signature> judged; // refused before GnuPG, or what GnuPG found
+    std::vector<Verified> verified;
+    bool toVerify = false;
+};
+
+Signature refusal(Signature::Status status, const std::string& file, std::string reason) {
+    Signature s;
+    s.status = status;
+    s.file = file;
+    s.reason = std::move(reason);
+    return s;
+}
+
+// Reads and counts a detached signature file; true when GnuPG is to check it.
+bool readDetached(SignatureFile& f) {
+    std::string error;
+    std::optional<std::string> bytes = signatureBytes(f.path, error);
+    if (!bytes) {
+        // A signature that cannot be read is one that cannot be checked: the list
+        // fails rather than pass as an unsigned one would.
+        f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, error));
+        return false;
+    }
+    f.bytes = std::move(*bytes);
+    const std::optional<std::size_t> count = countSignaturePackets(f.bytes);
+    if (!count || *count == 0) {
+        f.judged.push_back(refusal(Signature::Status::Bad, f.path, "not an OpenPGP signature"));
+        return false;
+    }
+    if (*count > kMostSignatures) {
+        f.judged.push_back(refusal(Signature::Status::Bad, f.path,
+                                   std::to_string(*count) + " signatures, refused as hostile"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 SignedList checkListSignature(const std::string& listPath, std::string listBytes,
                               const std::vector<std::string>& keyFiles, const std::string& gnupgHome) {
     SignedList result;
-    const std::optional<std::string> detached = detachedSignatureOf(listPath);
-    ClearsignedSplit split;
-    if (!detached)
-        split = splitClearsigned(listBytes);
-    if (split.kind == ClearsignedSplit::Kind::Malformed) {
-        result.signature.form = ListSignature::Form::Malformed;
-        return result;
-    }
-    if (!detached && split.kind == ClearsignedSplit::Kind::NotClearsigned) {
-        result.text = std::move(listBytes);
-        return result;
-    }
     ListSignature& signature = result.signature;
-    signature.form = detached ? ListSignature::Form::Detached : ListSignature::Form::Clearsigned;
-    if (detached)
-        signature.signatureFile = *detached;
-
-    // A signature beside the list that cannot be read is one that cannot be checked:
-    // the list fails rather than pass as an unsigned one would.
-    std::optional<std::string> signatureText;
-    std::string unreadable;
-    if (detached && !(signatureText = signatureBytes(*detached, unreadable))) {
-        signature.signatures.push_back({Signature::Status::CannotCheck, {}, {}, {}, {}, unreadable});
+    const ClearsignedSplit split = splitClearsigned(listBytes);
+    if (split.kind == ClearsignedSplit::Kind::Malformed) {
+        signature.form = ListSignature::Form::Malformed;
+        return result;
+    }
+    const bool clearsigned = split.kind == ClearsignedSplit::Kind::WellFormed;
+    std::vector<SignatureFile> files;
+    if (clearsigned) {
+        const std::optional<std::size_t> count = countSignaturePackets(listBytes);
+        if (!count || *count == 0) {
+            signature.form = ListSignature::Form::Malformed;
+            return result;
+        }
+        SignatureFile own{listPath, true, {}, {}, {}, true};
+        if (*count > kMostSignatures) {
+            own.judged.push_back(refusal(Signature::Status::Bad, listPath,
+                                         std::to_string(*count) + " signatures, refused as hostile"));
+            own.toVerify = false;
+        }
+        files.push_back(std::move(own));
+    }
+    for (const std::string& path : detachedSignaturesOf(listPath)) {
+        SignatureFile f{path, false, {}, {}, {}, false};
+        f.toVerify = readDetached(f);
+        files.push_back(std::move(f));
+    }
+    if (files.empty()) {
         result.text = std::move(listBytes);
         return result;
     }
+    signature.form = clearsigned ? ListSignature::Form::Clearsigned : ListSignature::Form::Detached;
+    // Of a clearsigned list only the plaintext its own check returns is read; the
+    // bytes a detached signature verified are the list's bytes.
+    std::optional<std::string> text;
+    if (!clearsigned)
+        text = listBytes;
+    const auto collect = [&] {
+        for (SignatureFile& f : files)
+            signature.signatures.insert(signature.signatures.end(), f.judged.begin(), f.judged.end());
+        result.text = std::move(text);
+        return std::move(result);
+    };
+    if (std::none_of(files.begin(), files.end(), [](const SignatureFile& f) { return f.toVerify; }))
+        return collect();
 
     initialise();
     TemporaryHome home;
     Context c; // released before the home goes
-    if (!prepare(c, home, keyFiles, gnupgHome, signature.reason)) {
-        if (detached)
-            result.text = std::move(listBytes); // read as a list whose signature was not checked
-        return result;
+    std::string error;
+    if (!prepare(c, home, keyFiles, gnupgHome, error)) {
+        for (SignatureFile& f : files)
+            if (f.toVerify)
+                f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, error));
+        return collect();
     }
-    Data input, text, plain;
-    gpgme_error_t e = 0;
-    if (detached) {
-        e = gpgme_data_new_from_mem(&input.data, signatureText->data(), signatureText->size(), 0);
-        if (!e)
-            e = gpgme_data_new_from_mem(&text.data, listBytes.data(), listBytes.size(), 0);
-        if (!e)
-            e = gpgme_op_verify(c.ctx, input.data, text.data, nullptr);
-    } else {
-        e = gpgme_data_new_from_mem(&input.data, listBytes.data(), listBytes.size(), 0);
-        if (!e)
-            e = gpgme_data_new(&plain.data);
-        if (!e)
-            e = gpgme_op_verify(c.ctx, input.data, nullptr, plain.data);
-    }
-    const gpgme_verify_result_t verified = e ? nullptr : gpgme_op_verify_result(c.ctx);
-    const bool noSignature = gpg_err_code(e) == GPG_ERR_NO_DATA || gpg_err_code(e) == GPG_ERR_BAD_DATA ||
-                             (!e && (!verified || !verified->signatures));
-    if (e && !noSignature) {
-        signature.reason = gpgme_strerror(e);
-        if (detached)
-            result.text = std::move(listBytes);
-        return result;
-    }
-    if (detached) {
-        if (noSignature) {
-            signature.signatures.push_back({Signature::Status::Bad, {}, {}, {}, {}, "not an OpenPGP signature"});
+    for (SignatureFile& f : files) {
+        if (!f.toVerify)
+            continue;
+        Data input, signedText, plain;
+        gpgme_error_t e = 0;
+        if (f.clearsigned) {
+            e = gpgme_data_new_from_mem(&input.data, listBytes.data(), listBytes.size(), 0);
+            if (!e)
+                e = gpgme_data_new(&plain.data);
+            if (!e)
+                e = gpgme_op_verify(c.ctx, input.data, nullptr, plain.data);
         } else {
-            for (gpgme_signature_t sig = verified->signatures; sig; sig = sig->next)
-                signature.signatures.push_back(judge(c.ctx, sig));
+            e = gpgme_data_new_from_mem(&input.data, f.bytes.data(), f.bytes.size(), 0);
+            if (!e)
+                e = gpgme_data_new_from_mem(&signedText.data, listBytes.data(), listBytes.size(), 0);
+            if (!e)
+                e = gpgme_op_verify(c.ctx, input.data, signedText.data, nullptr);
         }
-        result.text = std::move(listBytes); // exactly the bytes verified
-        return result;
+        const gpgme_verify_result_t verified = e ? nullptr : gpgme_op_verify_result(c.ctx);
+        const bool noSignature = gpg_err_code(e) == GPG_ERR_NO_DATA || gpg_err_code(e) == GPG_ERR_BAD_DATA ||
+                                 (!e && (!verified || !verified->signatures));
+        if (e && !noSignature) {
+            f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, gpgme_strerror(e)));
+            continue;
+        }
+        if (f.clearsigned) {
+            // What GnuPG returns as signed must be the one block's text; anything else
+            // (GnuPG stopping at a second block, say) refuses the list.
+            std::string returned = noSignature ? std::string() : withoutUnsignedBlanks(plaintextOf(plain.data));
+            if (noSignature || returned != split.signedText) {
+                SignedList refused;
+                refused.signature.form = ListSignature::Form::Malformed;
+                return refused;
+            }
+            text = std::move(returned);
+        } else if (noSignature) {
+            f.judged.push_back(refusal(Signature::Status::Bad, f.path, "not an OpenPGP signature"));
+            continue;
+        }
+        f.verified = verifiedSignatures(verified);
     }
-    // Of a clearsigned list, what GnuPG returns as signed must be the one block's
-    // text; anything else (GnuPG stopping at a second block, say) refuses the list.
-    std::string signedText = noSignature ? std::string() : withoutUnsignedBlanks(plaintextOf(plain.data));
-    if (noSignature || signedText != split.signedText) {
-        signature.form = ListSignature::Form::Malformed;
-        return result;
-    }
-    for (gpgme_signature_t sig = verified->signatures; sig; sig = sig->next)
-        signature.signatures.push_back(judge(c.ctx, sig));
-    result.text = std::move(signedText);
-    return result;
+    std::vector<Verified> all;
+    for (const SignatureFile& f : files)
+        all.insert(all.end(), f.verified.begin(), f.verified.end());
+    const std::vector<KeyInfo> keys = keysOf(c.ctx, all);
+    for (SignatureFile& f : files)
+        for (const Verified& v : f.verified)
+            f.judged.push_back(judge(v, keys, f.path));
+    return collect();
 }
 
 } // namespace jiaoyan

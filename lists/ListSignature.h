@@ -7,13 +7,16 @@
 // The check also gives the text that may be read as the list: for a detached
 // signature the very bytes it verified, for a clearsigned list only the plaintext
 // GPGME returns from its verification, never the file's own text.
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jiaoyan {
 
-// One signature of a list.
+// One signature of a list, or a signature file that could not be checked at all
+// (CannotCheck, with the reason).
 struct Signature {
     enum class Status { Good, Bad, UnknownKey, ExpiredKey, RevokedKey, CannotCheck };
     Status status = Status::CannotCheck;
@@ -22,6 +25,7 @@ struct Signature {
     std::vector<std::string> keyFingerprints; // the primary key's and every subkey's
     std::string validity;    // as GnuPG judges the key: unknown, undefined, never, marginal, full, ultimate
     std::string reason;      // why it could not be checked, or what is wrong with it
+    std::string file;        // the signature file it is in: LIST.gpg ..., or the list itself when clearsigned
 };
 
 struct ListSignature {
@@ -34,13 +38,17 @@ struct ListSignature {
         Malformed,
     };
     Form form = Form::Unsigned;
-    std::vector<Signature> signatures; // every signature, in the order the list carries them
-    std::string signatureFile;         // the detached signature used
-    std::string reason;                // why the signatures could not be checked at all
+    // Every signature of every signature file of the list, file by file, each in the
+    // order the file carries them.
+    std::vector<Signature> signatures;
 
     // A refused list, a bad signature, a revoked key or a signature that cannot be
     // checked fails the list whatever its files say.
     bool fails() const;
+    // A signature file that could not be checked at all is among the signatures.
+    bool cannotCheck() const;
+    // The signature files, each once, in the order they were judged.
+    std::vector<std::string> files() const;
     // At least one good signature (from a key neither expired nor revoked) and none that fails.
     bool verified() const;
     // Verified, with a good signature by one of these keys (primary or subkey
@@ -60,8 +68,18 @@ struct SignedList {
 SignedList checkListSignature(const std::string& listPath, std::string listBytes,
                               const std::vector<std::string>& keyFiles, const std::string& gnupgHome = {});
 
-// The signature beside a list (LIST.gpg, .sig, .sign, .asc), if any.
-std::optional<std::string> detachedSignatureOf(const std::string& listPath);
+// A signature file that holds more signatures than this is hostile: no publisher signs
+// a list a hundred times, and each one costs GnuPG a check.
+constexpr std::size_t kMostSignatures = 100;
+
+// The detached signatures beside a list (LIST.gpg, .sig, .sign, .asc), every one that
+// is a regular file. A file of those names whose text is a clearsigned one is a list of
+// its own, never a signature of another.
+std::vector<std::string> detachedSignaturesOf(const std::string& listPath);
+
+// Whether the file's text has a line that opens a clearsigned block: it is a signed
+// list (or one to refuse), whatever its name.
+bool holdsClearsignedText(const std::string& path);
 
 // A line that makes a text signed-looking: without a detached signature and any such
 // line, a list's text is unsigned and read as it is, never held for the check.

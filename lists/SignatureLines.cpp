@@ -1,6 +1,7 @@
 #include "SignatureLines.h"
 
 #include "ChecksumLine.h"
+#include "FilePaths.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,7 @@ struct Voice {
     const char* keyOfSigner;
     const char* keyAlone;
     const char* why;
+    const char* ofFile; // before a signature's words, when a list has several signature files
     std::array<std::pair<const char*, const char*>, 6> validities; // as GnuPG says it -> as the voice does
 };
 
@@ -39,6 +41,7 @@ constexpr Voice kEnglish{
     "{signer}, key {fpr}",
     "{fpr}",
     " ({reason})",
+    "{file}: ",
     {{{"ultimate", "ultimate"},
       {"full", "full"},
       {"marginal", "marginal"},
@@ -59,6 +62,7 @@ constexpr Voice kChinese{
     "{signer}，密钥指纹 {fpr}",
     "密钥指纹 {fpr}",
     "",
+    "签名文件 {file}：",
     {{{"ultimate", "绝对"},
       {"full", "完全"},
       {"marginal", "勉强"},
@@ -100,18 +104,28 @@ const char* wordsFor(const Voice& voice, Signature::Status status) {
     return voice.cannotCheck;
 }
 
-std::string lineOf(const Voice& voice, const Signature& s) {
+// Text a key or a download brings (a user ID, a file's name), as a reader can safely
+// see it: a line break must not start a line of ours, a bidirectional override must
+// not turn an address around, a zero-width mark must not hide in it.
+std::string shown(std::string_view text) {
+    bool escaped = false;
+    return escapedName(text, escaped, NameEscapes::ControlsAndFormats);
+}
+
+std::string lineOf(const Voice& voice, const Signature& s, bool namingFile) {
     std::string validity = voice.validities.back().second;
     for (const auto& [gnupg, said] : voice.validities)
         if (s.validity == gnupg)
             validity = said;
-    // A user ID is the key owner's own text: a line break in it must not start a line of ours.
-    bool escaped = false;
-    const Fields names{{"signer", escapedName(s.signer, escaped, NameEscapes::Controls)}, {"fpr", s.fingerprint}};
+    const Fields names{{"signer", shown(s.signer)}, {"fpr", s.fingerprint}};
     const std::string key = fill(s.signer.empty() ? voice.keyAlone : voice.keyOfSigner, names);
-    const std::string why = s.reason.empty() ? std::string() : fill(voice.why, {{"reason", s.reason}});
-    return fill(wordsFor(voice, s.status),
-                {{"validity", validity}, {"fpr", s.fingerprint}, {"why", why}, {"key", key}, {"reason", s.reason}});
+    const std::string why = s.reason.empty() ? std::string() : fill(voice.why, {{"reason", shown(s.reason)}});
+    const std::string file = namingFile ? fill(voice.ofFile, {{"file", shown(fileNameOf(s.file))}}) : std::string();
+    return file + fill(wordsFor(voice, s.status), {{"validity", validity},
+                                                   {"fpr", s.fingerprint},
+                                                   {"why", why},
+                                                   {"key", key},
+                                                   {"reason", shown(s.reason)}});
 }
 
 std::vector<std::string> linesIn(const Voice& voice, const ListSignature& signature) {
@@ -119,11 +133,11 @@ std::vector<std::string> linesIn(const Voice& voice, const ListSignature& signat
         return {voice.malformed};
     if (signature.form == ListSignature::Form::Unsigned)
         return {voice.notSigned};
-    if (signature.signatures.empty())
-        return {fill(voice.cannotCheck, {{"reason", signature.reason}})};
+    // With several signature files, each line says whose it is: a bad one is named.
+    const bool namingFiles = signature.files().size() > 1;
     std::vector<std::string> lines;
     for (const Signature& s : signature.signatures)
-        lines.push_back(lineOf(voice, s));
+        lines.push_back(lineOf(voice, s, namingFiles));
     return lines;
 }
 

@@ -2,6 +2,7 @@
 // by gpg, checked against a real GnuPG home that must stay as it was.
 #include "Gnupg.h"
 #include "ListSignature.h"
+#include "OpenPgpPackets.h"
 #include "SignatureLines.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <thread>
 #include <regex>
 #include <sys/wait.h>
@@ -26,12 +28,23 @@ std::string readFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-Ran verify(const std::string& gnupgHome, const std::string& args, const std::string& environment = {}) {
+// jiaoyan-cli with `verb` and `args`, the user's GnuPG home `gnupgHome`.
+Ran cli(const std::string& verb, const std::string& gnupgHome, const std::string& args,
+        const std::string& environment = {}) {
     TempDir io;
-    const std::string command = environment + " GNUPGHOME='" + gnupgHome + "' " + std::string(JIAOYAN_CLI) + " verify " + args +
-                                " >" + (io / "out") + " 2>" + (io / "err");
+    const std::string command = environment + " GNUPGHOME='" + gnupgHome + "' " + std::string(JIAOYAN_CLI) + " " +
+                                verb + " " + args + " >" + (io / "out") + " 2>" + (io / "err");
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(io / "out"), readFile(io / "err")};
+}
+
+Ran verify(const std::string& gnupgHome, const std::string& args, const std::string& environment = {}) {
+    return cli("verify", gnupgHome, args, environment);
+}
+
+// check FILE: the file against the lists beside it.
+Ran check(const std::string& gnupgHome, const std::string& file, const std::string& environment = {}) {
+    return cli("check", gnupgHome, "'" + file + "'", environment);
 }
 
 // The command lines of the running processes that mention `text`.
@@ -438,6 +451,177 @@ TEST_F(SignedLists, NothingIsLeftRunning) {
     EXPECT_EQ(processesMentioning(tmp.path()), "");
 }
 
+// A signature that is there but cannot be checked at all proves nothing either way:
+// its list fails, with the reason, in verify and in check FILE, never taken for a list
+// that is not signed. Each signature here is bad (made over other bytes) and the list
+// agrees with the file: only the check of the signature can tell.
+TEST_F(SignedLists, ASignatureThatCannotBeCheckedAtAllFailsItsList) {
+    const std::string user = keys->user.path();
+    const std::string other = dir.write("other", "other bytes\n");
+    TempDir homes;
+    const std::string fileHome = homes.write("home-is-a-file", "");
+    const std::string folderKeyring = homes / "folder-keyring";
+    std::filesystem::create_directories(folderKeyring + "/pubring.kbx");
+    ::chmod(folderKeyring.c_str(), 0700);
+    const struct {
+        const char* what;
+        std::string home, environment, options;
+        std::string reason;              // the start of what is said after "cannot check the signature: "
+        bool unreadableSignature = false; // the signature file fails to read (an I/O error)
+        bool verifyOnly = false;          // check FILE names no key files
+    } cases[] = {
+        {"no folder for the check", user, "TMPDIR=" + (dir / "no-such-folder"), "",
+         "no folder for the check: " + (dir / "no-such-folder") + ": No such file or directory"},
+        {"a GnuPG home that is no folder", fileHome, "", "", "GnuPG home " + fileHome + ": "},
+        {"a keyring that is no file", folderKeyring, "", "", folderKeyring + "/pubring.kbx: not a regular file"},
+        {"a home that cannot be read, with a key file named", fileHome, "",
+         "--keyring " + keys->user.path() + "/public.asc ", "GnuPG home " + fileHome + ": ", false, true},
+        {"a key file that cannot be read", user, "", "--keyring " + (dir / "no-such-key.asc") + " ",
+         dir / "no-such-key.asc: ", false, true},
+        {"a signature file that fails to read", user, "", "", "Input/output error", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(list + ".gpg");
+        if (c.unreadableSignature)
+            std::filesystem::create_symlink("/proc/self/mem", list + ".gpg"); // a regular file whose read fails
+        else
+            keys->sign(keys->user, other, "detach", list + ".gpg");
+        const std::string said = "jiaoyan-cli: " + list + ": cannot check the signature: " + c.reason;
+        for (const std::string& options : {c.options, "--status " + c.options}) {
+            Ran r = verify(c.home, options + list, c.environment);
+            EXPECT_EQ(r.err.substr(0, said.size()), said) << r.err;
+            EXPECT_EQ(r.err.find("not signed"), std::string::npos) << r.err;
+            EXPECT_EQ(r.code, 1) << options;
+        }
+        if (c.verifyOnly)
+            continue;
+        Ran checked = check(c.home, dir / "a", c.environment);
+        EXPECT_NE(checked.err.find(said), std::string::npos) << checked.err;
+        EXPECT_EQ(checked.err.find("not signed"), std::string::npos) << checked.err;
+        EXPECT_NE(checked.out, "校验成功! 文件信息与已知内容相同!\n");
+        EXPECT_EQ(checked.code, 1);
+    }
+    // A clearsigned list that cannot be checked is not read at all, and fails the same.
+    std::filesystem::remove(list + ".gpg");
+    keys->sign(keys->user, list, "clear", dir / "SHA256SUMS.clear");
+    std::filesystem::rename(dir / "SHA256SUMS.clear", list);
+    Ran clear = check(user, dir / "a", "TMPDIR=" + (dir / "no-such-folder"));
+    EXPECT_NE(clear.err.find(list + ": cannot check the signature: no folder for the check"), std::string::npos)
+        << clear.err;
+    EXPECT_EQ(clear.code, 1);
+}
+
+// Every signature file beside a list is judged, not the first found alone: a bad one
+// fails the list even beside a good one, and is named.
+TEST_F(SignedLists, EverySignatureFileIsJudged) {
+    const std::string user = keys->user.path();
+    const std::string other = dir.write("other", "other bytes\n");
+    const std::string good = "good signature by Tester <tester@example.invalid>";
+    const std::string bad = "BAD signature: the list may have been tampered with";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, bool>> files; // ending, good
+        int code;
+    } cases[] = {
+        {"a good .sig beside a bad .asc", {{".sig", true}, {".asc", false}}, 1},
+        {"a bad .gpg beside a good .asc", {{".gpg", false}, {".asc", true}}, 1},
+        {"three good and a bad .sign", {{".gpg", true}, {".sig", true}, {".sign", false}, {".asc", true}}, 1},
+        {"two good ones", {{".gpg", true}, {".asc", true}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* ending : {".gpg", ".sig", ".sign", ".asc"})
+            std::filesystem::remove(list + ending);
+        std::string expected;
+        for (const auto& [ending, isGood] : c.files) {
+            keys->sign(keys->user, isGood ? list : other, ending == ".asc" ? "armor" : "detach", list + ending);
+            expected += "jiaoyan-cli: " + list + ": SHA256SUMS" + ending + ": " + (isGood ? good : bad);
+        }
+        Ran r = verify(user, list);
+        std::string said = std::regex_replace(r.err, std::regex(", key [0-9A-F]+ \\(validity: ultimate\\)"), "");
+        said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(r.code, c.code);
+        Ran checked = check(user, dir / "a");
+        EXPECT_EQ(checked.code, c.code) << checked.err;
+        if (c.code) {
+            EXPECT_NE(checked.err.find(list + ": SHA256SUMS" + c.files.back().first), std::string::npos) << checked.err;
+        }
+    }
+}
+
+// A file under a signature's name whose text is a clearsigned list is a list of its
+// own, never a detached signature of another: SHA256SUMS beside its clearsigned copy
+// SHA256SUMS.asc is an unsigned list beside a signed one, and both count.
+TEST_F(SignedLists, AClearsignedCopyIsAListOfItsOwn) {
+    const std::string user = keys->user.path();
+    keys->sign(keys->user, list, "clear", list + ".asc");
+    Ran plain = verify(user, list);
+    EXPECT_EQ(plain.err, "jiaoyan-cli: " + list + ": not signed\n");
+    EXPECT_EQ(plain.code, 0);
+    Ran copy = verify(user, "--require-signature " + list + ".asc");
+    EXPECT_NE(copy.err.find(": good signature by Tester"), std::string::npos) << copy.err;
+    EXPECT_EQ(copy.code, 0);
+
+    Ran genuine = check(user, dir / "a");
+    EXPECT_EQ(genuine.out, "校验成功! 文件信息与已知内容相同!\n") << genuine.err;
+    EXPECT_NE(genuine.err.find(list + ".asc: good signature by Tester"), std::string::npos) << genuine.err;
+    EXPECT_EQ(genuine.code, 0);
+
+    // The forger's download, and the plain list changed to agree with it: the signed copy says otherwise.
+    dir.write("a", "evil");
+    dir.write("SHA256SUMS", "b5c1fb2efc6d6b4674c2fdcc48ce01b43a3b7c03763c0c3355de0099ee0f8c73  a\n");
+    Ran forged = check(user, dir / "a");
+    EXPECT_EQ(forged.out, "校验失败! 文件信息与已知内容不相同!\n") << forged.err;
+    EXPECT_EQ(forged.code, 1);
+}
+
+// A signature file packed with copies of one signature is refused before GnuPG sees
+// it: no publisher signs a list a hundred times.
+TEST_F(SignedLists, ASignatureFileOfManySignaturesIsRefused) {
+    const std::string user = keys->user.path();
+    keys->sign(keys->user, list, "detach", dir / "one.gpg");
+    keys->sign(keys->user, list, "armor", dir / "one.asc");
+    const struct {
+        const char* copied;
+        std::size_t copies;
+        int code;
+    } cases[] = {{"one.gpg", 100, 0}, {"one.gpg", 101, 1}, {"one.gpg", 2000, 1}, {"one.asc", 2000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.copied) + " x" + std::to_string(c.copies));
+        const std::string one = readFile(dir / c.copied);
+        std::string packed;
+        for (std::size_t i = 0; i < c.copies; ++i)
+            packed += one;
+        dir.write("SHA256SUMS.sig", packed);
+        Ran r = verify(user, list);
+        EXPECT_EQ(r.code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 100) << "every one said";
+        } else {
+            EXPECT_EQ(r.err, "jiaoyan-cli: " + list + ": BAD signature (" + std::to_string(c.copies) +
+                                 " signatures, refused as hostile): the list may have been tampered with\n");
+        }
+    }
+}
+
+// A user ID with characters that turn text around or hide in it is shown with them
+// escaped, on the command line as in the window's lines.
+TEST_F(SignedLists, AUserIdIsShownWithItsFormatCharactersEscaped) {
+    TempDir odd;
+    ::chmod(odd.path().c_str(), 0700);
+    const std::string gpg = "gpg --homedir '" + odd.path() + "' --batch --pinentry-mode loopback --passphrase '' --quiet ";
+    ASSERT_EQ(std::system((gpg + "--quick-gen-key 'Odd <\u202Egro.elpmaxe@live>' ed25519 sign never 2>/dev/null").c_str()), 0);
+    std::system((gpg + "--armor --export > '" + (odd / "public.asc") + "'").c_str());
+    std::system((gpg + "--detach-sign --output '" + list + ".sig' '" + list + "'").c_str());
+    Ran r = verify(keys->user.path(), "--keyring " + (odd / "public.asc") + " " + list);
+    EXPECT_NE(r.err.find("good signature by Odd <\\u202Egro.elpmaxe@live>, key "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\u202E"), std::string::npos) << r.err;
+    EXPECT_EQ(r.code, 0);
+    std::system(("gpgconf --homedir '" + odd.path() + "' --kill all >/dev/null 2>&1").c_str());
+}
+
 // A key's user ID is its owner's text: one with line breaks in it cannot write a
 // line that reads as another signature.
 TEST(SignatureLines, AUserIdCannotWriteLinesOfItsOwn) {
@@ -454,6 +638,73 @@ TEST(SignatureLines, AUserIdCannotWriteLinesOfItsOwn) {
         EXPECT_EQ(lines[0].find_first_of("\r\n"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find("Mallory\\r\\ngood signature by Publisher"), std::string::npos) << lines[0];
     }
+}
+
+// Bidirectional overrides and isolates, zero-width marks and the other format
+// characters of a user ID are escaped: "Odd <U+202E>gro.elpmaxe@live" cannot read as
+// another address, in either voice.
+TEST(SignatureLines, AUserIdsFormatCharactersAreEscaped) {
+    const struct {
+        const char* character;
+        const char* escaped;
+    } cases[] = {
+        {"\u202E", "\\u202E"}, {"\u202A", "\\u202A"}, {"\u2066", "\\u2066"}, {"\u2069", "\\u2069"},
+        {"\u200B", "\\u200B"}, {"\u200F", "\\u200F"}, {"\uFEFF", "\\uFEFF"}, {"\u00AD", "\\u00AD"},
+        {"\u061C", "\\u061C"}, {"\U000E0041", "\\U000E0041"},
+    };
+    for (const auto& c : cases) {
+        jiaoyan::ListSignature signature;
+        signature.form = jiaoyan::ListSignature::Form::Detached;
+        jiaoyan::Signature s;
+        s.status = jiaoyan::Signature::Status::Good;
+        s.signer = std::string("Odd <") + c.character + "gro.elpmaxe@live>";
+        s.fingerprint = std::string(40, 'A');
+        s.validity = "full";
+        signature.signatures.push_back(s);
+        for (const auto& lines : {jiaoyan::signatureLines(signature), jiaoyan::signatureLinesChinese(signature)}) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(std::string("Odd <") + c.escaped + "gro.elpmaxe@live>"), std::string::npos)
+                << lines[0];
+            EXPECT_EQ(lines[0].find(c.character), std::string::npos) << c.escaped;
+        }
+    }
+}
+
+// Signature packets counted by their framing: binary, armored (several blocks), the
+// block of a clearsigned list; anything else is no signature to count.
+TEST(OpenPgpPackets, SignaturesAreCountedBeforeGnupgSeesThem) {
+    Gnupg keys;
+    TempDir dir;
+    const std::string text = dir.write("text", "abc\n");
+    keys.sign(keys.user, text, "detach", dir / "one.gpg");
+    keys.sign(keys.both, text, "detach", dir / "two.gpg");
+    keys.sign(keys.user, text, "armor", dir / "one.asc");
+    keys.sign(keys.user, text, "clear", dir / "clear.asc");
+    const std::string binary = readFile(dir / "one.gpg"), armored = readFile(dir / "one.asc");
+    const std::string crlf = std::regex_replace(armored, std::regex("\n"), "\r\n");
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::optional<std::size_t> count;
+    } cases[] = {
+        {"one binary signature", binary, 1},
+        {"two signers at once", readFile(dir / "two.gpg"), 2},
+        {"three binary ones one after another", binary + binary + binary, 3},
+        {"one armored", armored, 1},
+        {"armored, CRLF", crlf, 1},
+        {"two armored blocks", armored + armored, 2},
+        {"a clearsigned text", readFile(dir / "clear.asc"), 1},
+        {"a binary one cut short", binary.substr(0, binary.size() - 1), std::nullopt},
+        {"garbage", "this is not a signature\n", std::nullopt},
+        {"nothing", "", std::nullopt},
+        {"a compressed packet", std::string("\xC8\x02\x01\x00", 4), std::nullopt},
+        {"a signature, then a compressed packet", binary + std::string("\xC8\x02\x01\x00", 4), std::nullopt},
+        {"an armored block without its end", armored.substr(0, armored.find("-----END")), std::nullopt},
+        {"an armored block with a character no base64 has",
+         std::regex_replace(armored, std::regex("\n\n"), "\n\n*"), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jiaoyan::countSignaturePackets(c.bytes), c.count) << c.what;
 }
 
 // The lines of a clearsigned list alone: what is one block, what is refused, what is

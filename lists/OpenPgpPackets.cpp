@@ -1,0 +1,172 @@
+#include "OpenPgpPackets.h"
+
+#include <cstdint>
+#include <string>
+
+namespace jiaoyan {
+namespace {
+
+constexpr int kSignatureTag = 2;
+constexpr int kMarkerTag = 10;
+constexpr std::string_view kArmorBegin = "-----BEGIN PGP SIGNATURE-----";
+constexpr std::string_view kArmorEnd = "-----END PGP SIGNATURE-----";
+
+std::uint8_t byteAt(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
+
+// The length of a new-format packet's body part at `at`, moving `at` past its octets;
+// `partial` when more parts follow. False when the frame runs past the end.
+bool newLength(std::string_view bytes, std::size_t& at, std::uint64_t& length, bool& partial) {
+    if (at >= bytes.size())
+        return false;
+    const std::uint8_t first = byteAt(bytes, at++);
+    partial = false;
+    if (first < 192) {
+        length = first;
+    } else if (first < 224) {
+        if (at >= bytes.size())
+            return false;
+        length = ((first - 192u) << 8) + byteAt(bytes, at++) + 192u;
+    } else if (first == 255) {
+        if (bytes.size() - at < 4)
+            return false;
+        length = 0;
+        for (int k = 0; k < 4; ++k)
+            length = (length << 8) | byteAt(bytes, at++);
+    } else {
+        length = std::uint64_t{1} << (first & 0x1F);
+        partial = true;
+    }
+    return true;
+}
+
+// Counts the packets of binary `bytes`; false when they are not OpenPGP packets of a signature.
+bool countBinary(std::string_view bytes, std::size_t& count) {
+    if (bytes.empty())
+        return false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::uint8_t header = byteAt(bytes, at++);
+        if (!(header & 0x80))
+            return false;
+        int tag = 0;
+        std::uint64_t length = 0;
+        if (header & 0x40) {
+            tag = header & 0x3F;
+            for (bool partial = true; partial;) {
+                if (!newLength(bytes, at, length, partial) || bytes.size() - at < length)
+                    return false;
+                at += static_cast<std::size_t>(length);
+            }
+        } else {
+            tag = (header >> 2) & 0x0F;
+            const int lengthType = header & 0x03;
+            if (lengthType == 3) {
+                length = bytes.size() - at; // to the end
+            } else {
+                const std::size_t octets = std::size_t{1} << lengthType;
+                if (bytes.size() - at < octets)
+                    return false;
+                for (std::size_t k = 0; k < octets; ++k)
+                    length = (length << 8) | byteAt(bytes, at++);
+            }
+            if (bytes.size() - at < length)
+                return false;
+            at += static_cast<std::size_t>(length);
+        }
+        if (tag == kSignatureTag)
+            ++count;
+        else if (tag != kMarkerTag)
+            return false; // compressed data and the like could hide any number of signatures
+    }
+    return true;
+}
+
+int base64Value(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    return c == '+' ? 62 : c == '/' ? 63 : -1;
+}
+
+std::string_view withoutLineEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    return line;
+}
+
+// The next line of `rest`, without its line break; false at the end.
+bool nextLine(std::string_view& rest, std::string_view& line) {
+    if (rest.empty())
+        return false;
+    const std::size_t end = rest.find('\n');
+    line = withoutLineEnd(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return true;
+}
+
+// Counts the packets of every armored signature block of `text`; false when a block is
+// broken, or there is none.
+bool countArmored(std::string_view text, std::size_t& count) {
+    std::string_view rest = text, line;
+    bool anyBlock = false;
+    while (nextLine(rest, line)) {
+        if (line != kArmorBegin)
+            continue;
+        anyBlock = true;
+        // Armor headers ("Comment: ...") up to a blank line, then base64 up to the
+        // checksum line ("=abcd") or the end line.
+        bool inHeaders = true, ended = false;
+        std::string packets;
+        std::uint32_t bits = 0;
+        int held = 0;
+        while (!ended && nextLine(rest, line)) {
+            if (line == kArmorEnd) {
+                ended = true;
+                break;
+            }
+            if (inHeaders) {
+                if (line.empty() || line.find(": ") == std::string_view::npos)
+                    inHeaders = false;
+                if (line.empty() || inHeaders)
+                    continue;
+            }
+            if (!line.empty() && line.front() == '=') {
+                while (nextLine(rest, line) && line != kArmorEnd) {
+                    if (!line.empty())
+                        return false;
+                }
+                ended = line == kArmorEnd;
+                break;
+            }
+            for (char c : line) {
+                if (c == '=')
+                    break; // padding
+                const int v = base64Value(c);
+                if (v < 0)
+                    return false;
+                bits = (bits << 6) | static_cast<std::uint32_t>(v);
+                if ((held += 6) >= 8) {
+                    held -= 8;
+                    packets += static_cast<char>((bits >> held) & 0xFF);
+                }
+            }
+        }
+        if (!ended || !countBinary(packets, count))
+            return false;
+    }
+    return anyBlock;
+}
+
+} // namespace
+
+std::optional<std::size_t> countSignaturePackets(std::string_view bytes) {
+    std::size_t count = 0;
+    const bool binary = !bytes.empty() && (byteAt(bytes, 0) & 0x80);
+    if (binary ? countBinary(bytes, count) : countArmored(bytes, count))
+        return count;
+    return std::nullopt;
+}
+
+} // namespace jiaoyan
