@@ -590,6 +590,8 @@ TEST_F(ListPage, WhatArrivesIsSortedAndEachFileChecked) {
 
 #include "Gnupg.h"
 
+#include <functional>
+
 namespace {
 
 // The list page with the user's GnuPG home and a list beside its one file.
@@ -693,6 +695,110 @@ TEST_F(SignedListPage, OnlyWhatTheSignatureCoversIsRead) {
     EXPECT_EQ(resultText(), shown(goodByTester() + "\r\n成功  a\r\n失败  good.iso\r\n"
                                   "共 2 个文件：成功 1 个，失败 1 个，无法读取 0 个\r\n"));
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8("清单中有文件校验失败或无法读取! 谨防假冒文件!"));
+}
+
+// Every signature file of a list counts, dropped or beside it: one that cannot be
+// checked at all fails with its reason, a bad one beside a good one fails and is named,
+// a clearsigned copy is a list of its own, a dropped signature brings in its list, and
+// a signature file packed with copies is refused in a line.
+TEST_F(SignedListPage, EverySignatureFileCounts) {
+    const std::string evil256 = "b5c1fb2efc6d6b4674c2fdcc48ce01b43a3b7c03763c0c3355de0099ee0f8c73";
+    const std::string abc512 = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                               "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+    const std::string homeFile = dir.write("home-is-a-file", "");
+    const std::string forged = "a：与清单不符! 谨防假冒文件!";
+    const std::string badVerdict = "清单的签名无效或签名密钥已吊销! 清单可能被篡改过!";
+    const std::string uncheckable = "清单的签名无法检查! 无法确认清单是否真实，谨防假冒文件!";
+    // Each case in a folder of its own holding "a" and its SHA256SUMS; `setUp` adds the rest.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder)> setUp;
+        std::vector<std::string> dropped;
+        std::string verdict; // how the verdict starts
+        std::string shows = {};
+        std::vector<std::pair<const char*, std::string>> environment = {};
+        int mostLines = 0; // the result box holds no more lines than this
+    };
+    const auto signOther = [&](const std::string& folder, const std::string& signature, const char* how) {
+        keys.sign(keys.user, dir / "other", how, folder + "/" + signature);
+    };
+    dir.write("other", "other bytes\n");
+    const std::vector<Case> cases = {
+        {"a signature that cannot be checked: no folder for the check",
+         [&](const std::string& f) { signOther(f, "SHA256SUMS.gpg", "detach"); }, {"a", "SHA256SUMS"}, uncheckable,
+         "无法检查清单的签名：no folder for the check: " + (dir / "no-such-folder"), {{"TMPDIR", dir / "no-such-folder"}}},
+        {"alone, a signature that cannot be checked: a GnuPG home that cannot be read",
+         [&](const std::string& f) { signOther(f, "SHA256SUMS.gpg", "detach"); }, {"a"}, uncheckable,
+         "无法检查清单的签名：GnuPG home " + homeFile, {{"GNUPGHOME", homeFile}}},
+        {"a bad .asc dropped beside a good .sig",
+         [&](const std::string& f) {
+             keys.sign(keys.user, f + "/SHA256SUMS", "detach", f + "/SHA256SUMS.sig");
+             signOther(f, "SHA256SUMS.asc", "armor");
+         },
+         {"a", "SHA256SUMS", "SHA256SUMS.asc"}, badVerdict, "签名文件 SHA256SUMS.asc：签名无效：清单可能被篡改过!"},
+        {"a plain list beside its clearsigned copy",
+         [&](const std::string& f) { keys.sign(keys.user, f + "/SHA256SUMS", "clear", f + "/SHA256SUMS.asc"); },
+         {"a", "SHA256SUMS", "SHA256SUMS.asc"}, "a：与清单相符，文件完好。", goodByTester()},
+        {"alone, a plain list beside its clearsigned copy",
+         [&](const std::string& f) { keys.sign(keys.user, f + "/SHA256SUMS", "clear", f + "/SHA256SUMS.asc"); }, {"a"},
+         "a：与清单相符，文件完好。", goodByTester()},
+        {"alone, a forged file, the plain list changed to agree, its clearsigned copy genuine",
+         [&](const std::string& f) {
+             keys.sign(keys.user, f + "/SHA256SUMS", "clear", f + "/SHA256SUMS.asc");
+             std::ofstream(f + "/a") << "evil";
+             std::ofstream(f + "/SHA256SUMS") << evil256 << "  a\n";
+         },
+         {"a"}, forged},
+        {"a forged file with an unsigned list and the dropped signature of the signed list beside",
+         [&](const std::string& f) {
+             std::ofstream(f + "/SHA512SUMS") << abc512 << "  a\n";
+             keys.sign(keys.user, f + "/SHA512SUMS", "detach", f + "/SHA512SUMS.gpg");
+             std::ofstream(f + "/a") << "evil";
+             std::ofstream(f + "/SHA256SUMS") << evil256 << "  a\n";
+         },
+         {"a", "SHA256SUMS", "SHA512SUMS.gpg"}, forged, "清单：{}/SHA512SUMS"},
+        {"a signature file packed with 2,000 copies of one signature",
+         [&](const std::string& f) {
+             keys.sign(keys.user, f + "/SHA256SUMS", "detach", f + "/one.sig");
+             std::string packed;
+             for (int i = 0; i < 2000; ++i)
+                 packed += contents(f + "/one.sig");
+             std::ofstream(f + "/SHA256SUMS.sig", std::ios::binary) << packed;
+         },
+         {"SHA256SUMS"}, badVerdict, "签名无效：清单可能被篡改过!", {}, 4},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / ("case" + std::to_string(i));
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder + "/a") << "abc";
+        std::ofstream(folder + "/SHA256SUMS") << abc256 << "  a\n";
+        c.setUp(folder);
+        std::vector<std::string> paths;
+        for (const std::string& name : c.dropped)
+            paths.push_back(folder + "/" + name);
+        std::vector<std::pair<const char*, QByteArray>> before;
+        for (const auto& [name, value] : c.environment) {
+            before.emplace_back(name, qgetenv(name));
+            qputenv(name, QByteArray::fromStdString(value));
+        }
+        drop(kListFrame, paths);
+        for (const auto& [name, value] : before) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+        EXPECT_TRUE(boxes.lastText().startsWith(QString::fromUtf8(c.verdict.c_str()))) << boxes.lastText().toStdString();
+        std::string shows = c.shows;
+        if (const std::size_t at = shows.find("{}"); at != std::string::npos)
+            shows.replace(at, 2, folder);
+        EXPECT_TRUE(resultText().contains(shown(shows))) << resultText().toStdString();
+        if (c.mostLines) {
+            EXPECT_LE(resultText().count('\n'), c.mostLines) << resultText().toStdString();
+        }
+    }
 }
 
 // A download, its list and the list's signature in one drop: the file is intact

@@ -93,9 +93,19 @@ std::string listVerdict(const ListsOutcome& outcome) {
             return l.signature.form == ListSignature::Form::Malformed;
         }))
         return "清单不是格式完好的签名清单! 清单可能被篡改过!";
-    if (std::any_of(outcome.lists.begin(), outcome.lists.end(),
-                    [](const CheckedList& l) { return l.signature.fails(); }))
+    // A signature that could not be checked at all is said apart from a bad one: the
+    // user may mend what stopped the check (a temporary folder, a keyring) and check again.
+    const auto anySignature = [&](auto holds) {
+        return std::any_of(outcome.lists.begin(), outcome.lists.end(), [&](const CheckedList& l) {
+            return std::any_of(l.signature.signatures.begin(), l.signature.signatures.end(),
+                               [&](const Signature& s) { return holds(s.status); });
+        });
+    };
+    using Status = Signature::Status;
+    if (anySignature([](Status s) { return s == Status::Bad || s == Status::RevokedKey; }))
         return "清单的签名无效或签名密钥已吊销! 清单可能被篡改过!";
+    if (anySignature([](Status s) { return s == Status::CannotCheck; }))
+        return "清单的签名无法检查! 无法确认清单是否真实，谨防假冒文件!";
     if (outcome.filesGiven && std::any_of(outcome.lists.begin(), outcome.lists.end(),
                                           [](const CheckedList& l) { return !l.error.empty(); }))
         return "有校验清单无法读取! 无法确认文件是否完好，谨防假冒文件!";
