@@ -51,12 +51,8 @@ struct Data {
 // Stops whatever GnuPG started in `home` (an agent, when a key file held a secret
 // key) and removes its socket folder, before the home itself goes.
 void stopDaemons(const std::string& home) {
-    std::string gpgconf = "gpgconf";
-    gpgme_engine_info_t info = nullptr;
-    if (gpgme_get_engine_info(&info) == 0)
-        for (; info; info = info->next)
-            if (info->protocol == GPGME_PROTOCOL_GPGCONF && info->file_name)
-                gpgconf = info->file_name;
+    const char* named = gpgme_get_dirinfo("gpgconf-name");
+    const std::string gpgconf = named ? named : "gpgconf";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -81,7 +77,8 @@ void stopDaemons(const std::string& home) {
 // A GnuPG home of the check's own, removed with it and with nothing left running.
 struct TemporaryHome {
     std::string path;
-    std::string error; // why there is none
+    std::string error;         // why there is none
+    bool agentMayRun = false; // a key file was imported: a secret key in it starts GnuPG's agent
     TemporaryHome() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/jiaoyan-gnupg-XXXXXX";
@@ -93,7 +90,9 @@ struct TemporaryHome {
     ~TemporaryHome() {
         if (path.empty())
             return;
-        stopDaemons(path);
+        // Nothing else the check does starts a daemon: stopping none costs three processes.
+        if (agentMayRun)
+            stopDaemons(path);
         // A stopped agent takes its sockets away as it ends, perhaps while they are
         // being removed here: what vanishes meanwhile fails one pass, the next goes on.
         std::error_code ec;
@@ -276,7 +275,7 @@ Signature judge(const Verified& v, const std::vector<KeyInfo>& keys, const std::
 
 // A context on a fresh home holding the user's keyring and the named key files;
 // `error` says why there is none.
-bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::string>& keyFiles,
+bool prepare(Context& c, TemporaryHome& home, const std::vector<std::string>& keyFiles,
              const std::string& gnupgHome, std::string& error) {
     if (home.path.empty()) {
         error = home.error;
@@ -310,6 +309,7 @@ bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::strin
             return false;
         }
     }
+    home.agentMayRun = !keyFiles.empty();
     for (const std::string& file : keyFiles) {
         Data keys;
         e = gpgme_data_new_from_file(&keys.data, file.c_str(), 1);
