@@ -109,3 +109,20 @@ for i in 1 2 3; do
   (ulimit -s unlimited && cd "$many200k" && /usr/bin/time -v "$absCli" report f* 2>&1 >/dev/null |
     grep -E "Maximum resident|Elapsed")
 done
+
+echo "== The signatures of a list beside gpgv on the same files: one signature, 100, and a file packed with 2,000"
+sigs="$work/jiaoyan-bench-signatures"
+rm -rf "$sigs" && mkdir -p "$sigs" && mkdir -m 700 "$sigs/home"
+gpg --homedir "$sigs/home" --batch --pinentry-mode loopback --passphrase '' --quiet \
+  --quick-gen-key 'Publisher <publisher@example.invalid>' ed25519 sign never
+gpg --homedir "$sigs/home" --export > "$sigs/key.gpg"
+for n in 1 100 2000; do
+  mkdir -p "$sigs/x$n" && printf abc > "$sigs/x$n/a"
+  echo "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a" > "$sigs/x$n/SHA256SUMS"
+  gpg --homedir "$sigs/home" --batch --quiet --detach-sign --output "$sigs/one.gpg" "$sigs/x$n/SHA256SUMS"
+  for i in $(seq "$n"); do cat "$sigs/one.gpg"; done > "$sigs/x$n/SHA256SUMS.gpg"
+  # Past 100 signatures the list is refused (exit 1): -i keeps hyperfine going.
+  GNUPGHOME="$sigs/home" hyperfine -N -i --warmup 1 --runs "$([ "$n" -eq 2000 ] && echo 3 || echo 20)" \
+    "$absCli verify $sigs/x$n/SHA256SUMS" \
+    "gpgv --keyring $sigs/key.gpg $sigs/x$n/SHA256SUMS.gpg $sigs/x$n/SHA256SUMS"
+done
