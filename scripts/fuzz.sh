@@ -10,7 +10,7 @@ scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for target in uri_list:uri report_path:path list_lines:lines clearsigned_list:clearsigned dropped_files:dropped \
-  pasted_value:pasted; do
+  pasted_value:pasted signature_packets:signatures; do
   name=${target%%:*}
   corpus=${target##*:}
   mkdir -p "$work/$corpus"

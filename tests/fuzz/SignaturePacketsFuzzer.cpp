@@ -1,0 +1,16 @@
+// A downloaded signature file, counted before GnuPG sees it: never a crash, and no
+// more packets than its bytes can frame (two bytes at least each, once decoded).
+#include "OpenPgpPackets.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::optional<std::size_t> count = jiaoyan::countSignaturePackets(bytes);
+    if (count && *count > size / 2)
+        std::abort();
+    return 0;
+}
