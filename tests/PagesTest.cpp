@@ -709,6 +709,7 @@ TEST_F(SignedListPage, EverySignatureFileCounts) {
     const std::string forged = "a：与清单不符! 谨防假冒文件!";
     const std::string badVerdict = "清单的签名无效或签名密钥已吊销! 清单可能被篡改过!";
     const std::string uncheckable = "清单的签名无法检查! 无法确认清单是否真实，谨防假冒文件!";
+    TempDir odd; // the home of a key with an odd user ID
     // Each case in a folder of its own holding "a" and its SHA256SUMS; `setUp` adds the rest.
     struct Case {
         const char* what;
@@ -717,7 +718,8 @@ TEST_F(SignedListPage, EverySignatureFileCounts) {
         std::string verdict; // how the verdict starts
         std::string shows = {};
         std::vector<std::pair<const char*, std::string>> environment = {};
-        int mostLines = 0; // the result box holds no more lines than this
+        int mostLines = 0;    // the result box holds no more lines than this
+        std::string omits = {}; // a text the result box must not show
     };
     const auto signOther = [&](const std::string& folder, const std::string& signature, const char* how) {
         keys.sign(keys.user, dir / "other", how, folder + "/" + signature);
@@ -766,6 +768,16 @@ TEST_F(SignedListPage, EverySignatureFileCounts) {
              std::ofstream(f + "/SHA256SUMS.sig", std::ios::binary) << packed;
          },
          {"SHA256SUMS"}, badVerdict, "签名无效：清单可能被篡改过!", {}, 4},
+        {"a key whose user ID turns an address around",
+         [&](const std::string& f) {
+             const std::string gpg = "gpg --homedir '" + odd.path() +
+                                     "' --batch --pinentry-mode loopback --passphrase '' --quiet ";
+             ::chmod(odd.path().c_str(), 0700);
+             std::system((gpg + "--quick-gen-key 'Odd <\u202Egro.elpmaxe@live>' ed25519 sign never 2>/dev/null").c_str());
+             std::system((gpg + "--export | gpg --homedir '" + keys.user.path() + "' --batch --quiet --import").c_str());
+             std::system((gpg + "--detach-sign --output '" + f + "/SHA256SUMS.sig' '" + f + "/SHA256SUMS'").c_str());
+         },
+         {"SHA256SUMS"}, "清单中的文件全部校验成功!", "签名有效：由 Odd <\\u202Egro.elpmaxe@live>", {}, 0, "\u202E"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -798,7 +810,11 @@ TEST_F(SignedListPage, EverySignatureFileCounts) {
         if (c.mostLines) {
             EXPECT_LE(resultText().count('\n'), c.mostLines) << resultText().toStdString();
         }
+        if (!c.omits.empty()) {
+            EXPECT_FALSE(resultText().contains(QString::fromUtf8(c.omits.c_str()))) << resultText().toStdString();
+        }
     }
+    std::system(("gpgconf --homedir '" + odd.path() + "' --kill all >/dev/null 2>&1").c_str());
 }
 
 // A download, its list and the list's signature in one drop: the file is intact
