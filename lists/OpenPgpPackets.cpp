@@ -8,8 +8,12 @@ namespace {
 
 constexpr int kSignatureTag = 2;
 constexpr int kMarkerTag = 10;
-constexpr std::string_view kArmorBegin = "-----BEGIN PGP SIGNATURE-----";
-constexpr std::string_view kArmorEnd = "-----END PGP SIGNATURE-----";
+// A detached signature is armored as a signature, by some tools as a message.
+struct Armor {
+    std::string_view begin, end;
+};
+constexpr Armor kArmors[] = {{"-----BEGIN PGP SIGNATURE-----", "-----END PGP SIGNATURE-----"},
+                             {"-----BEGIN PGP MESSAGE-----", "-----END PGP MESSAGE-----"}};
 
 std::uint8_t byteAt(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
 
@@ -106,14 +110,19 @@ bool nextLine(std::string_view& rest, std::string_view& line) {
     return true;
 }
 
-// Counts the packets of every armored signature block of `text`; false when a block is
-// broken, or there is none.
+// Counts the packets of every armored block of `text`; false when a block is broken,
+// or there is none.
 bool countArmored(std::string_view text, std::size_t& count) {
     std::string_view rest = text, line;
     bool anyBlock = false;
     while (nextLine(rest, line)) {
-        if (line != kArmorBegin)
+        const Armor* armor = nullptr;
+        for (const Armor& a : kArmors)
+            if (line == a.begin)
+                armor = &a;
+        if (!armor)
             continue;
+        const std::string_view end = armor->end;
         anyBlock = true;
         // Armor headers ("Comment: ...") up to a blank line, then base64 up to the
         // checksum line ("=abcd") or the end line.
@@ -122,7 +131,7 @@ bool countArmored(std::string_view text, std::size_t& count) {
         std::uint32_t bits = 0;
         int held = 0;
         while (!ended && nextLine(rest, line)) {
-            if (line == kArmorEnd) {
+            if (line == end) {
                 ended = true;
                 break;
             }
@@ -133,11 +142,11 @@ bool countArmored(std::string_view text, std::size_t& count) {
                     continue;
             }
             if (!line.empty() && line.front() == '=') {
-                while (nextLine(rest, line) && line != kArmorEnd) {
+                while (nextLine(rest, line) && line != end) {
                     if (!line.empty())
                         return false;
                 }
-                ended = line == kArmorEnd;
+                ended = line == end;
                 break;
             }
             for (char c : line) {

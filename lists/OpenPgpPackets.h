@@ -9,9 +9,9 @@
 namespace jiaoyan {
 
 // The signature packets in `bytes`: binary packets one after another, or ASCII-armored
-// signature blocks (every "BEGIN PGP SIGNATURE" block of a text, a clearsigned list's
-// among them). Nothing when the bytes are no such packets (garbage, a broken frame,
-// packets of another kind than signatures and markers).
+// blocks (every "BEGIN PGP SIGNATURE" or "BEGIN PGP MESSAGE" block of a text, a
+// clearsigned list's among them). Nothing when the bytes are no such packets (garbage,
+// a broken frame, packets of another kind than signatures and markers).
 std::optional<std::size_t> countSignaturePackets(std::string_view bytes);
 
 } // namespace jiaoyan

@@ -693,6 +693,8 @@ TEST(OpenPgpPackets, SignaturesAreCountedBeforeGnupgSeesThem) {
         {"one armored", armored, 1},
         {"armored, CRLF", crlf, 1},
         {"two armored blocks", armored + armored, 2},
+        {"armored as a message, as some tools write it",
+         std::regex_replace(armored, std::regex("PGP SIGNATURE"), "PGP MESSAGE"), 1},
         {"a clearsigned text", readFile(dir / "clear.asc"), 1},
         {"a binary one cut short", binary.substr(0, binary.size() - 1), std::nullopt},
         {"garbage", "this is not a signature\n", std::nullopt},
