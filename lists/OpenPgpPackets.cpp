@@ -150,6 +150,8 @@ bool countArmored(std::string_view text, std::size_t& count) {
                 break;
             }
             for (char c : line) {
+                if (c == ' ' || c == '\t')
+                    continue;
                 if (c == '=')
                     break; // padding
                 const int v = base64Value(c);
