@@ -222,10 +222,10 @@ std::vector<std::string> listsBeside(const std::string& dataPath) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
+        if (!signedBy(path).empty() && !holdsClearsignedText(path))
+            continue; // a detached signature
         // A list that cannot be read (or a signed one refused) might name the file: it is
         // taken, so that the check fails and says why, rather than left out unsaid.
-        if (signedBy(path) != "" && !holdsClearsignedText(path))
-            continue; // a detached signature
         const Reading reading = lookAt(path, &name);
         if (reading.namesFile || reading.unusable)
             found.push_back(path);

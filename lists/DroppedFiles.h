@@ -9,9 +9,10 @@
 namespace jiaoyan {
 
 struct DroppedFiles {
+    // The lists dropped, then those whose signature was dropped without them.
     std::vector<std::string> lists;
     // LIST.gpg, .sig, .sign, .asc beside a file dropped or there: never read as lists,
-    // never checked as files.
+    // never checked as files (but one whose text is clearsigned is a list of its own).
     std::vector<std::string> signatures;
     std::vector<std::string> data;
 };
@@ -31,7 +32,8 @@ bool isChecksumList(const std::string& path);
 
 // The checksum lists in the folder of `dataPath` that name its file (their entries'
 // last path part): FILE.sha256, FILE.sha512, FILE.md5 ..., SHA256SUMS, SHA512SUMS,
-// SHA1SUMS, MD5SUMS, CHECKSUM, *.sfv, in the spellings publishers use. In name order.
+// SHA1SUMS, MD5SUMS, CHECKSUM, *.sfv, in the spellings publishers use, and any of them
+// clearsigned under a signature's name (SHA256SUMS.asc). In name order.
 std::vector<std::string> listsBeside(const std::string& dataPath);
 
 } // namespace jiaoyan
