@@ -500,7 +500,7 @@ TEST_F(ListPage, WhatArrivesIsSortedAndEachFileChecked) {
         {"a b2sum list by its usual name", {{"ubuntu.iso", "abc"}, {"b2sums.txt", pasted::blake2b + "  ubuntu.iso\n"}},
          {"ubuntu.iso", "b2sums.txt"}, intact, "成功  ubuntu.iso"},
         {"an xxhsum list of 128 bits", {{"ubuntu.iso", "abc"}, {"iso.xxh128", pasted::xxh128 + "  ubuntu.iso\n"}},
-         {"iso.xxh128", "ubuntu.iso"}, intact},
+         {"iso.xxh128", "ubuntu.iso"}, intact + "\n只有 CRC-32 或 xxHash 校验值与文件相符：它们只能发现损坏，不能证明文件真实"},
         {"tagged lines of SHA-3, SM3 and XXH3",
          {{"ubuntu.iso", "abc"},
           {"CHECKSUMS", "SHA3-256 (ubuntu.iso) = " + pasted::sha3_256 + "\nSM3 (ubuntu.iso) = " + pasted::sm3 +
@@ -571,7 +571,10 @@ TEST_F(ListPage, WhatArrivesIsSortedAndEachFileChecked) {
         const std::size_t before = boxes.boxes.size();
         drop(kListFrame, paths);
         ASSERT_EQ(boxes.boxes.size(), before + 1);
-        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.verdict.c_str()));
+        // A mismatch names the entries that disagree, a line each, after the verdict.
+        const QString verdict = QString::fromUtf8(c.verdict.c_str());
+        EXPECT_TRUE(boxes.lastText() == verdict || boxes.lastText().startsWith(verdict + QString::fromUtf8("\n不符：清单 ")))
+            << boxes.lastText().toStdString();
         auto inFolder = [&](std::string text) {
             if (const std::size_t at = text.find("{}"); at != std::string::npos)
                 text.replace(at, 2, folder);
@@ -743,7 +746,8 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
          {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"}, "app.iso：" + forged + "SHA256SUMS 第 1 行的 app.iso"},
         {"a genuine file dropped with a list of another folder, the signed list beside it",
          {{"app.iso", "genuine"}, {"other/SHA256SUMS", genuine + "  app.iso\n"}, {"SHA256SUMS", genuine + "  app.iso\n"}},
-         {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"}, "app.iso：" + intact + noSignature + "\n{good}"},
+         {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"},
+         "app.iso：" + intact + "按文件名相符：清单 {}/other/SHA256SUMS 第 1 行的 app.iso\n" + noSignature + "\n{good}"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -787,7 +791,7 @@ TEST_F(SignedListPage, ADownloadWithItsSignedList) {
 
     dir.write("a", "abd");
     drop(kListFrame, {sums + ".gpg", image, sums});
-    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("a：与清单不符! 谨防假冒文件!"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(("a：与清单不符! 谨防假冒文件!\n不符：清单 " + sums + " 第 1 行的 a").c_str()));
 
     dir.write("a", "abc");
     { std::ofstream(sums, std::ios::app) << zeros << "  b\n"; }
