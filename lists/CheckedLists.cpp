@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 
 namespace jiaoyan {
@@ -60,8 +61,12 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
     ListText& text = *opened.lines;
     ListLineReader reader;
     const ListOrigin origin = ListOrigin::of(path);
-    const NameLookup names{listFolder(path)};
-    std::vector<ListEntry> entries;
+    const NameLookup lookup{listFolder(path)};
+    std::set<std::string> names;
+    for (const std::string& f : files)
+        names.insert(fileNameOf(f));
+    std::vector<ListEntry> entries; // those naming one of the files by its last part
+    std::size_t entriesRead = 0;
     std::string small; // the text while it is short
     std::string line;
     std::size_t lineNumber = 0;
@@ -77,14 +82,17 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
         }
         if (read == ListLineReader::Read::Malformed)
             ++checked.malformed;
-        if (read == ListLineReader::Read::Entry)
-            entries.push_back(entry);
+        if (read != ListLineReader::Read::Entry)
+            continue;
+        ++entriesRead;
+        if (names.count(fileNameOf(entry.name)))
+            entries.push_back(std::move(entry));
     }
     if (!text.error().empty()) {
         checked.error = text.error();
         return;
     }
-    if (entries.empty() && small.size() <= kBareDigestText)
+    if (entriesRead == 0 && small.size() <= kBareDigestText)
         if (std::optional<ListEntry> bare = bareDigestEntry(path, small)) {
             entries.push_back(std::move(*bare));
             checked.malformed = 0;
@@ -96,7 +104,7 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
         for (const ListEntry& e : entries) {
             if (fileNameOf(e.name) != name)
                 continue;
-            const bool itsPath = plainPath(names.pathOf(e.name)) == plainFiles[f];
+            const bool itsPath = plainPath(lookup.pathOf(e.name)) == plainFiles[f];
             if (itsPath && !exact)
                 found.clear(); // the file's own path decides for this list
             exact = exact || itsPath;

@@ -12,11 +12,6 @@ bool holds(const std::vector<T>& values, const T& value) {
 
 bool listFails(const CheckedList& list) { return !list.error.empty() || list.signature.fails(); }
 
-// A list whose entries could not all be read might have named the file.
-bool mayNameIt(const CheckedList& list) {
-    return !list.error.empty() || list.signature.form == ListSignature::Form::Malformed;
-}
-
 bool signedFor(const ListSignature& signature, const std::vector<std::string>& signers) {
     return signature.verified() && (signers.empty() || signature.verifiedBy(signers));
 }
@@ -39,8 +34,9 @@ int FileDecision::exitCode() const {
 
 FileDecision decideFile(const ListsOutcome& outcome, const CheckedFile& file, const std::vector<std::string>& signers) {
     FileDecision d;
+    // A list that fails might have named the file had it been read: every one counts.
     for (std::size_t i = 0; i < outcome.lists.size(); ++i)
-        if (listFails(outcome.lists[i]) && (holds(file.lists, i) || mayNameIt(outcome.lists[i])))
+        if (listFails(outcome.lists[i]))
             d.failedLists.push_back(i);
     // Each list decides on its own: by the entries for the file's path, all of which must
     // agree, or, without such entries, by those naming it by its last part, one of which must.

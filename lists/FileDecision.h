@@ -12,7 +12,7 @@ struct FileDecision {
     enum class Verdict {
         Intact,        // every entry that speaks for it agrees, one at least
         Mismatch,      // an entry that speaks for it disagrees
-        ListFailed,    // a list that names it (or may) cannot be read, is refused, or its signature fails
+        ListFailed,    // a list cannot be read, is refused, or its signature fails
         SignerMissing, // a signer is pinned, and no list with that key's good signature speaks for it
         NotNamed,      // no list names it
         Unreadable,    // the file itself cannot be read
