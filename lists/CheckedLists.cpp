@@ -3,6 +3,7 @@
 #include "DroppedFiles.h"
 #include "FilePaths.h"
 #include "Hex.h"
+#include "ListWriting.h"
 #include "OwnList.h"
 
 #include <algorithm>
@@ -49,8 +50,22 @@ struct Candidate {
     std::string digest;
 };
 
-// Of a file's own list (app.iso.sha256), the text kept to see whether it is a bare digest.
+// Of a file's own list (app.iso.sha256), the text read to see whether it is a bare digest.
 constexpr std::size_t kBareDigestText = 1024;
+
+// A file's own list holding only a digest is read as the one line naming the file.
+void readBareDigestAsLine(const std::string& path, OpenedList& opened) {
+    if (!opened.lines)
+        return;
+    std::string text, line;
+    while (text.size() <= kBareDigestText && opened.lines->next(line))
+        text += line + "\n";
+    opened.lines->rewind();
+    if (text.size() > kBareDigestText)
+        return;
+    if (const std::optional<ListEntry> bare = bareDigestEntry(path, text))
+        opened.lines.emplace(listLine(bare->kind, bare->digest, bare->name, ListStyle::Tagged));
+}
 
 // Reads one list on its own and keeps, for each of `files`, the entries that speak for it.
 void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
@@ -66,13 +81,9 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
     for (const std::string& f : files)
         names.insert(fileNameOf(f));
     std::vector<ListEntry> entries; // those naming one of the files by its last part
-    std::size_t entriesRead = 0;
-    std::string small; // the text while it is short
     std::string line;
     std::size_t lineNumber = 0;
     while (text.next(line)) {
-        if (small.size() <= kBareDigestText)
-            small += line + "\n";
         ListEntry entry;
         entry.lineNumber = ++lineNumber;
         const ListLineReader::Read read = reader.read(line, origin, entry);
@@ -82,21 +93,13 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
         }
         if (read == ListLineReader::Read::Malformed)
             ++checked.malformed;
-        if (read != ListLineReader::Read::Entry)
-            continue;
-        ++entriesRead;
-        if (names.count(fileNameOf(entry.name)))
+        if (read == ListLineReader::Read::Entry && names.count(fileNameOf(entry.name)))
             entries.push_back(std::move(entry));
     }
     if (!text.error().empty()) {
         checked.error = text.error();
         return;
     }
-    if (entriesRead == 0 && small.size() <= kBareDigestText)
-        if (std::optional<ListEntry> bare = bareDigestEntry(path, small)) {
-            entries.push_back(std::move(*bare));
-            checked.malformed = 0;
-        }
     for (std::size_t f = 0; f < files.size(); ++f) {
         const std::string name = fileNameOf(files[f]);
         std::vector<Candidate> found;
@@ -135,6 +138,7 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
     std::vector<std::vector<Candidate>> perFile(files.size());
     for (std::size_t i = 0; i < lists.size(); ++i) {
         OpenedList opened = openList(lists[i], true, {});
+        readBareDigestAsLine(lists[i], opened);
         outcome.lists.push_back({lists[i], opened.error, opened.signature, 0, {}, 0});
         readListFor(i, lists[i], opened, files, plainFiles, outcome.lists.back(), perFile);
     }
@@ -214,6 +218,7 @@ ListsOutcome checkLists(const std::vector<std::string>& lists,
     // The sizes first, for a progress of all the bytes to come.
     for (const std::string& path : lists) {
         opened.push_back(openList(path, true, {}));
+        readBareDigestAsLine(path, opened.back());
         outcome.lists.push_back({path, opened.back().error, opened.back().signature, 0, {}, 0});
         if (!opened.back().lines)
             continue;
