@@ -120,6 +120,43 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
     }
 }
 
+// Each entry against the file's digests.
+void judge(std::vector<Candidate>& candidates, const DigestOutcome& digests) {
+    for (Candidate& c : candidates) {
+        const std::string actual = digests.ok() ? listDigest(c.entry.kind, digests.text(c.entry.kind)) : "";
+        c.entry.status = !digests.ok() ? EntryResult::Status::Unreadable
+                         : !actual.empty() && asciiLower(actual) == asciiLower(c.digest)
+                             ? EntryResult::Status::Ok
+                             : EntryResult::Status::Failed;
+    }
+}
+
+// The entries judged, kept with the file and counted. Of a list naming the file by its
+// last part, only the entries that matched are shown and counted when one did.
+void record(const std::vector<Candidate>& candidates, CheckedFile& file, ListsOutcome& outcome, std::size_t kept,
+            std::size_t& keptSoFar) {
+    for (const Candidate& c : candidates) {
+        const FileEntry& e = c.entry;
+        const bool oneMatched = e.byLastPart && std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& o) {
+            return o.entry.list == e.list && o.entry.status == EntryResult::Status::Ok;
+        });
+        file.entries.push_back(e);
+        if (std::find(file.lists.begin(), file.lists.end(), e.list) == file.lists.end())
+            file.lists.push_back(e.list);
+        if (oneMatched && e.status != EntryResult::Status::Ok)
+            continue;
+        CheckedList& checked = outcome.lists[e.list];
+        if (keptSoFar < kept) {
+            checked.entries.push_back({e.status, e.name, false});
+            ++keptSoFar;
+        } else {
+            ++checked.unkept;
+        }
+        count(outcome.ok, outcome.failed, outcome.unreadable, e.status);
+        count(file.ok, file.failed, file.unreadable, e.status);
+    }
+}
+
 // The lists' entries against the files given, each file read once for all of them.
 ListsOutcome checkFiles(const std::vector<std::string>& lists,
                         const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
@@ -173,34 +210,8 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
             bool missing = false;
             file.unreadableReason = unreadableReason(files[f], missing, digests);
         }
-        for (Candidate& c : perFile[f]) {
-            const std::string actual = digests.ok() ? listDigest(c.entry.kind, digests.text(c.entry.kind)) : "";
-            c.entry.status = !digests.ok() ? EntryResult::Status::Unreadable
-                             : !actual.empty() && asciiLower(actual) == asciiLower(c.digest)
-                                 ? EntryResult::Status::Ok
-                                 : EntryResult::Status::Failed;
-        }
-        // Of a list naming the file by its last part, the entries that matched are the ones said.
-        for (const Candidate& c : perFile[f]) {
-            const FileEntry& e = c.entry;
-            const bool oneMatched = e.byLastPart && std::any_of(perFile[f].begin(), perFile[f].end(), [&](const Candidate& o) {
-                return o.entry.list == e.list && o.entry.status == EntryResult::Status::Ok;
-            });
-            file.entries.push_back(e);
-            if (std::find(file.lists.begin(), file.lists.end(), e.list) == file.lists.end())
-                file.lists.push_back(e.list);
-            if (oneMatched && e.status != EntryResult::Status::Ok)
-                continue;
-            CheckedList& checked = outcome.lists[e.list];
-            if (keptSoFar < kept) {
-                checked.entries.push_back({e.status, e.name, false});
-                ++keptSoFar;
-            } else {
-                ++checked.unkept;
-            }
-            count(outcome.ok, outcome.failed, outcome.unreadable, e.status);
-            count(file.ok, file.failed, file.unreadable, e.status);
-        }
+        judge(perFile[f], digests);
+        record(perFile[f], file, outcome, kept, keptSoFar);
         ++p.filesDone;
         if (progress)
             progress(p);
