@@ -428,6 +428,8 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
     };
     const TempDir* user = &keys->user;
     const TempDir* strangerKey = &keys->stranger;
+    const TempDir* expiredKey = &keys->expired;
+    const std::string expired = keys->fingerprintOf(keys->expired);
     const std::vector<Case> cases = {
         {"an unsigned list in the one-blank form beside the signed list the file fails",
          {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"}, {"CHECKSUM", changed + " foo.iso\n"}},
@@ -488,6 +490,11 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
         {"a signature by a key the user does not have earns nothing, said with its fingerprint",
          {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", strangerKey}}, "",
          "foo.iso", 0, {"{}/SHA256SUMS: signed by a key not in the keyring: " + stranger}},
+        {"a signature by an expired key earns nothing, said with its fingerprint",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", expiredKey}}, "",
+         "foo.iso", 0, {"{}/SHA256SUMS: signed by an expired key: Expired <expired@example.invalid>, key " + expired}},
+        {"pinned: an expired key", {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}},
+         {{"SHA256SUMS", expiredKey}}, "--signer " + expired, "foo.iso", 1},
         {"pinned: a key the user does not have",
          {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", strangerKey}},
          "--signer " + stranger, "foo.iso", 1},
