@@ -439,6 +439,8 @@ void sayDecision(const ListsOutcome& outcome, const CheckedFile& file, const Fil
     case FileDecision::Verdict::Intact:
         if (decision.damageOnly)
             complain("only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity");
+        if (decision.signatureUnearned)
+            complain("no list with a good signature speaks for it through a cryptographic digest: it is not signed");
         break;
     default: break;
     }

@@ -68,6 +68,10 @@ FileDecision decideFile(const ListsOutcome& outcome, const CheckedFile& file, co
     d.damageOnly = !agreeing.empty() && std::none_of(agreeing.begin(), agreeing.end(), [&](std::size_t e) {
         return provesAuthenticity(file.entries[e].kind);
     });
+    d.signatureUnearned = !d.damageOnly && d.signedLists.empty() &&
+                          std::any_of(file.lists.begin(), file.lists.end(), [&](std::size_t list) {
+                              return signedFor(outcome.lists[list].signature, signers);
+                          });
     if (!file.unreadableReason.empty())
         d.verdict = FileDecision::Verdict::Unreadable;
     else if (!d.failedLists.empty())

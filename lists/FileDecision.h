@@ -25,6 +25,9 @@ struct FileDecision {
     std::vector<std::size_t> signedLists;
     // Intact, but only CRC-32 or xxHash entries speak for it: they find damage, never a forger.
     bool damageOnly = false;
+    // Intact through a cryptographic digest, but of a list without a good signature: a
+    // good signature of another list naming the file (through CRC-32, say) earns nothing.
+    bool signatureUnearned = false;
 
     // 0 intact; 1 a mismatch, a failed list or signature; 2 nothing names it or it cannot be read.
     int exitCode() const;

@@ -99,6 +99,8 @@ std::string filesVerdict(const ListsOutcome& outcome) {
             text += "\n" + line;
         if (decision.damageOnly)
             text += "\n只有 CRC-32 或 xxHash 校验值与文件相符：它们只能发现损坏，不能证明文件真实";
+        if (decision.signatureUnearned)
+            text += "\n签名有效的清单没有用密码学校验值列出这个文件：不能证明文件真实";
     }
     return text;
 }
