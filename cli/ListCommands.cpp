@@ -1,6 +1,7 @@
 #include "ListCommands.h"
 
 #include "CheckedLists.h"
+#include "FileDecision.h"
 #include "DroppedFiles.h"
 #include "Verdicts.h"
 
@@ -260,8 +261,13 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
     ListSequence lists(
         paths.size(),
         [&](std::size_t i) {
-            return ListSequence::List{paths[i], openList(paths[i], false, options.keyFiles), namesOf(paths[i]),
-                                      ListOrigin::of(paths[i]), {}};
+            ListSequence::List list{paths[i], openList(paths[i], false, options.keyFiles), namesOf(paths[i]),
+                                    ListOrigin::of(paths[i]), {}, 0, {}};
+            // A signed list's lines are read on their own: the form of an unsigned list's
+            // lines, carried over as coreutils carries it, never changes how they read.
+            if (list.opened.signature.form != ListSignature::Form::Unsigned)
+                list.reader.emplace(options.algorithm);
+            return list;
         },
         reader);
     bool ok = true;
@@ -412,22 +418,84 @@ int writeList(const std::vector<std::string>& args) {
     return code;
 }
 
-int checkBeside(const std::string& path) {
-    const std::vector<std::string> lists = listsBeside(path);
-    if (lists.empty()) {
-        complain(quotedName(path) + ": no checksum list beside it names it; "
-                                    "check it against the published value with: jiaoyan-cli check VALUE FILE");
+namespace {
+
+// What decided, after the lists' own lines: the entries that disagree, those that
+// matched by name alone, and what the agreement is worth.
+void sayDecision(const ListsOutcome& outcome, const CheckedFile& file, const FileDecision& decision) {
+    const auto entryOf = [&](std::size_t e) {
+        const FileEntry& entry = file.entries[e];
+        return shownListName(outcome.lists[entry.list].path) + ": line " + std::to_string(entry.lineNumber) + ": " +
+               quotedName(entry.name);
+    };
+    for (std::size_t e : decision.disagreeing)
+        complain(entryOf(e) + " does not match the file");
+    for (std::size_t e : decision.matchedByLastPart)
+        complain(entryOf(e) + " matches it, by its last path part");
+    switch (decision.verdict) {
+    case FileDecision::Verdict::SignerMissing:
+        complain("no list with a good signature by a key named with --signer speaks for it");
+        break;
+    case FileDecision::Verdict::Intact:
+        if (decision.damageOnly)
+            complain("only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity");
+        if (decision.signatureUnearned)
+            complain("no list with a good signature speaks for it through a cryptographic digest: it is not signed");
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+int checkBeside(const std::vector<std::string>& args) {
+    std::vector<std::string> signers;
+    std::optional<std::string> path;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!path && (a == "--signer" || a.rfind("--signer=", 0) == 0)) {
+            const std::string fingerprint = a == "--signer" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(9);
+            if (!normalFingerprint(fingerprint))
+                return -1; // only a whole fingerprint pins a key
+            signers.push_back(fingerprint);
+        } else if (!path && a == "--" && i + 1 < args.size()) {
+            path = args[++i];
+        } else if (!path && !(a.size() > 1 && a.front() == '-')) {
+            path = a;
+        } else {
+            return -1;
+        }
+    }
+    if (!path)
+        return -1;
+    struct stat st {};
+    if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const std::string why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+                                : st.st_mode        ? "Not a regular file"
+                                                    : std::strerror(errno);
+        complain(quotedName(*path) + ": " + why);
         return 2;
     }
-    const ListsOutcome outcome = checkListFiles(lists, {}, DigestJob{}, 0, {path});
+    const std::vector<std::string> lists = listsBeside(*path);
+    const std::string noList = quotedName(*path) + ": no checksum list beside it names it; "
+                                                   "check it against the published value with: jiaoyan-cli check VALUE FILE";
+    if (lists.empty()) {
+        complain(noList);
+        return 2;
+    }
+    const ListsOutcome outcome = checkListFiles(lists, {}, DigestJob{}, 0, {*path});
     const CheckedFile& file = outcome.files.front();
-    // Every list found is answered for: one that cannot be read, or a signed one refused,
-    // might have named the file otherwise.
-    const bool listsHold = std::none_of(outcome.lists.begin(), outcome.lists.end(), [](const CheckedList& l) {
-        return l.signature.fails() || !l.error.empty();
-    });
-    const bool intact = listsHold && file.ok > 0 && file.failed == 0 && file.unreadable == 0;
-    std::fputs(checkText(intact ? Verdict::Match : Verdict::Mismatch), stdout);
+    const FileDecision decision = decideFile(outcome, file, signers);
+    if (decision.verdict == FileDecision::Verdict::NotNamed) {
+        complain(noList);
+        return 2;
+    }
+    if (decision.verdict == FileDecision::Verdict::Unreadable) {
+        complain(quotedName(*path) + ": " + file.unreadableReason);
+        return 2;
+    }
+    std::fputs(checkText(decision.verdict == FileDecision::Verdict::Intact ? Verdict::Match : Verdict::Mismatch),
+               stdout);
     std::fputs("\n", stdout);
     for (std::size_t i = 0; i < outcome.lists.size(); ++i) {
         const CheckedList& list = outcome.lists[i];
@@ -435,15 +503,16 @@ int checkBeside(const std::string& path) {
             complain(shownListName(list.path) + ": " + list.error);
             continue;
         }
-        if (!list.signature.fails() && std::find(file.lists.begin(), file.lists.end(), i) == file.lists.end())
+        if (!list.signature.fails() &&
+            std::find(decision.failedLists.begin(), decision.failedLists.end(), i) == decision.failedLists.end() &&
+            std::find(file.lists.begin(), file.lists.end(), i) == file.lists.end())
             continue; // read, and naming other files only
         complain("list used: " + shownListName(list.path));
         for (const std::string& line : signatureLines(list.signature))
             complain(shownListName(list.path) + ": " + line);
     }
-    if (file.unreadable)
-        complain(quotedName(path) + ": cannot be read");
-    return intact ? 0 : 1;
+    sayDecision(outcome, file, decision);
+    return decision.exitCode();
 }
 
 } // namespace jiaoyan::cli

@@ -10,10 +10,12 @@ namespace jiaoyan::cli {
 // -1 for bad usage.
 int verifyLists(const std::vector<std::string>& args);
 
-// `check FILE`: the file against the checksum lists beside it that name it. Prints
-// the known-value verdict, then on stderr each list used and its signature lines.
-// Exit 0 intact, 1 otherwise, 2 when no list beside it names it.
-int checkBeside(const std::string& path);
+// `check [--signer FPR] FILE`: the file against every checksum list beside it that
+// names it. Prints the known-value verdict, then on stderr each list used, its
+// signature lines and what decided. Exit 0 intact; 1 a mismatch, a list or signature
+// that failed, or no good signature by a pinned signer; 2 when no list beside it
+// names it or FILE cannot be read; -1 for bad usage.
+int checkBeside(const std::vector<std::string>& args);
 
 // `args`: ALGO, options and files, as given after "sum".
 int writeList(const std::vector<std::string>& args);

@@ -27,7 +27,8 @@ const char* const kUsage =
     "CRC32\n"
     "       jiaoyan-cli check [ALGO] VALUE FILE the known-value verdict; ALGO is any that sum takes,\n"
     "                                           found from VALUE when left out; VALUE may be a checksum line or list\n"
-    "       jiaoyan-cli check FILE              the same, against the checksum list beside FILE that names it\n"
+    "       jiaoyan-cli check [--signer FPR] FILE\n"
+    "                                           the same, against every checksum list beside FILE that names it\n"
     "       jiaoyan-cli compare FILE1 FILE2     the two-file verdict\n"
     "       jiaoyan-cli verify [--quiet|--status|--strict|--ignore-missing|--warn|--algo ALGO] LIST...\n"
     "                                           checks checksum lists as sha256sum -c does (\"-\": standard input);\n"
@@ -145,12 +146,14 @@ int run(std::vector<std::string> args) {
         return report(args);
     if (command == "list" && args.size() == 1)
         return list(args[0]);
+    if (command == "check" && (args.size() == 1 || args[0].rfind("--signer", 0) == 0)) {
+        const int code = cli::checkBeside(args);
+        return code < 0 ? usage() : code;
+    }
     if (command == "check" && args.size() == 3)
         return check(args[0], args[1], args[2]);
     if (command == "check" && args.size() == 2)
         return check(std::nullopt, args[0], args[1]);
-    if (command == "check" && args.size() == 1)
-        return cli::checkBeside(args[0]);
     if (command == "compare" && args.size() == 2)
         return compare(args[0], args[1]);
     if (command == "verify" || command == "sum") {

@@ -2,62 +2,234 @@
 
 #include "DroppedFiles.h"
 #include "FilePaths.h"
+#include "Hex.h"
+#include "ListWriting.h"
+#include "OwnList.h"
 
 #include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
+#include <sys/stat.h>
 
 namespace jiaoyan {
 namespace {
 
-// Where the entries naming a given file are read from: the file itself, wherever it is.
-const NameLookup kAsGiven{};
-
-// The files to check against lists, found by the last part of the names entries give.
-class GivenFiles {
-public:
-    explicit GivenFiles(const std::vector<std::string>& files) {
-        for (const std::string& f : files)
-            if (m_index.emplace(f, m_index.size()).second)
-                m_byName.emplace(fileNameOf(f), f);
-    }
-    bool any() const { return !m_index.empty(); }
-    // The files an entry's name names.
-    std::vector<std::string> named(const std::string& entryName) const {
-        std::vector<std::string> found;
-        const auto [from, to] = m_byName.equal_range(fileNameOf(entryName));
-        for (auto it = from; it != to; ++it)
-            found.push_back(it->second);
-        return found;
-    }
-    std::size_t indexOf(const std::string& path) const { return m_index.at(path); }
-
-private:
-    std::map<std::string, std::size_t> m_index;
-    std::multimap<std::string, std::string> m_byName;
-};
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (a == b)
+        return true;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
 
 void count(std::size_t& ok, std::size_t& failed, std::size_t& unreadable, EntryResult::Status status) {
     (status == EntryResult::Status::Ok ? ok : status == EntryResult::Status::Failed ? failed : unreadable)++;
 }
 
-} // namespace
+// A path as written, without "." parts and doubled slashes; ".." stays as it is.
+std::string plainPath(const std::string& path) {
+    std::string plain = path.starts_with('/') ? "/" : "";
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        const std::string_view part(path.data() + at, slash - at);
+        if (!part.empty() && part != ".") {
+            if (!plain.empty() && plain.back() != '/')
+                plain += '/';
+            plain += part;
+        }
+        at = slash + 1;
+    }
+    return plain;
+}
 
-ListsOutcome checkListFiles(const std::vector<std::string>& lists,
-                            const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
-                            std::size_t kept, const std::vector<std::string>& files) {
-    ListsOutcome outcome;
-    const GivenFiles given(files);
-    outcome.filesGiven = given.any();
+// An entry that speaks for a given file, with the digest it gives.
+struct Candidate {
+    FileEntry entry;
+    std::string digest;
+};
+
+// Of a file's own list (app.iso.sha256), the text read to see whether it is a bare digest.
+constexpr std::size_t kBareDigestText = 1024;
+
+// A file's own list holding only a digest is read as the one line naming the file.
+void readBareDigestAsLine(const std::string& path, OpenedList& opened) {
+    if (!opened.lines)
+        return;
+    std::string text, line;
+    while (text.size() <= kBareDigestText && opened.lines->next(line))
+        text += line + "\n";
+    opened.lines->rewind();
+    if (text.size() > kBareDigestText)
+        return;
+    if (const std::optional<ListEntry> bare = bareDigestEntry(path, text))
+        opened.lines.emplace(listLine(bare->kind, bare->digest, bare->name, ListStyle::Tagged));
+}
+
+// Reads one list on its own and keeps, for each of `files`, the entries that speak for it.
+void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
+                 const std::vector<std::string>& files, const std::vector<std::string>& plainFiles,
+                 CheckedList& checked, std::vector<std::vector<Candidate>>& perFile) {
+    if (!opened.lines)
+        return;
+    ListText& text = *opened.lines;
+    ListLineReader reader;
+    const ListOrigin origin = ListOrigin::of(path);
+    const NameLookup lookup{listFolder(path)};
+    std::set<std::string> names;
     for (const std::string& f : files)
-        if (outcome.files.size() < given.indexOf(f) + 1)
-            outcome.files.push_back({f, 0, 0, 0, {}});
+        names.insert(fileNameOf(f));
+    std::vector<ListEntry> entries; // those naming one of the files by its last part
+    std::string line;
+    std::size_t lineNumber = 0;
+    while (text.next(line)) {
+        ListEntry entry;
+        entry.lineNumber = ++lineNumber;
+        const ListLineReader::Read read = reader.read(line, origin, entry);
+        if (read == ListLineReader::Read::TooLong) {
+            checked.error = "Error: Line too long.";
+            return;
+        }
+        if (read == ListLineReader::Read::Malformed)
+            ++checked.malformed;
+        if (read == ListLineReader::Read::Entry && names.count(fileNameOf(entry.name)))
+            entries.push_back(std::move(entry));
+    }
+    if (!text.error().empty()) {
+        checked.error = text.error();
+        return;
+    }
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::string name = fileNameOf(files[f]);
+        std::vector<Candidate> found;
+        bool exact = false;
+        for (const ListEntry& e : entries) {
+            if (fileNameOf(e.name) != name)
+                continue;
+            const bool itsPath = plainPath(lookup.pathOf(e.name)) == plainFiles[f];
+            if (itsPath && !exact)
+                found.clear(); // the file's own path decides for this list
+            exact = exact || itsPath;
+            if (itsPath == exact)
+                found.push_back({{index, e.lineNumber, e.name, e.kind, !exact, EntryResult::Status::Unreadable},
+                                 e.digest});
+        }
+        for (Candidate& c : found)
+            perFile[f].push_back(std::move(c));
+    }
+}
+
+// Each entry against the file's digests.
+void judge(std::vector<Candidate>& candidates, const DigestOutcome& digests) {
+    for (Candidate& c : candidates) {
+        const std::string actual = digests.ok() ? listDigest(c.entry.kind, digests.text(c.entry.kind)) : "";
+        c.entry.status = !digests.ok() ? EntryResult::Status::Unreadable
+                         : !actual.empty() && asciiLower(actual) == asciiLower(c.digest)
+                             ? EntryResult::Status::Ok
+                             : EntryResult::Status::Failed;
+    }
+}
+
+// The entries judged, kept with the file and counted. Of a list naming the file by its
+// last part, only the entries that matched are shown and counted when one did.
+void record(const std::vector<Candidate>& candidates, CheckedFile& file, ListsOutcome& outcome, std::size_t kept,
+            std::size_t& keptSoFar) {
+    for (const Candidate& c : candidates) {
+        const FileEntry& e = c.entry;
+        const bool oneMatched = e.byLastPart && std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& o) {
+            return o.entry.list == e.list && o.entry.status == EntryResult::Status::Ok;
+        });
+        file.entries.push_back(e);
+        if (std::find(file.lists.begin(), file.lists.end(), e.list) == file.lists.end())
+            file.lists.push_back(e.list);
+        if (oneMatched && e.status != EntryResult::Status::Ok)
+            continue;
+        CheckedList& checked = outcome.lists[e.list];
+        if (keptSoFar < kept) {
+            checked.entries.push_back({e.status, e.name, false});
+            ++keptSoFar;
+        } else {
+            ++checked.unkept;
+        }
+        count(outcome.ok, outcome.failed, outcome.unreadable, e.status);
+        count(file.ok, file.failed, file.unreadable, e.status);
+    }
+}
+
+// The lists' entries against the files given, each file read once for all of them.
+ListsOutcome checkFiles(const std::vector<std::string>& lists,
+                        const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
+                        std::size_t kept, const std::vector<std::string>& givenFiles) {
+    ListsOutcome outcome;
+    outcome.filesGiven = true;
+    std::vector<std::string> files;
+    for (const std::string& f : givenFiles)
+        if (std::find(files.begin(), files.end(), f) == files.end())
+            files.push_back(f);
+    std::vector<std::string> plainFiles;
+    for (const std::string& f : files) {
+        outcome.files.push_back({f, 0, 0, 0, {}, {}, {}});
+        plainFiles.push_back(plainPath(f));
+    }
+    std::vector<std::vector<Candidate>> perFile(files.size());
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        OpenedList opened = openList(lists[i], true, {});
+        readBareDigestAsLine(lists[i], opened);
+        outcome.lists.push_back({lists[i], opened.error, opened.signature, 0, {}, 0});
+        readListFor(i, lists[i], opened, files, plainFiles, outcome.lists.back(), perFile);
+    }
+    ListsProgress p;
+    for (std::size_t f = 0; f < files.size(); ++f)
+        if (!perFile[f].empty()) {
+            ++p.filesTotal;
+            p.bytesTotal += regularFileBytes(files[f]);
+        }
+    std::size_t keptSoFar = 0;
+    for (std::size_t f = 0; f < files.size() && !outcome.cancelled; ++f) {
+        if (perFile[f].empty())
+            continue;
+        CheckedFile& file = outcome.files[f];
+        DigestJob read = job;
+        read.digests = {};
+        for (const Candidate& c : perFile[f])
+            read.digests = read.digests.with(c.entry.kind);
+        const std::uint64_t before = p.bytesDone;
+        p.current = fileNameOf(files[f]);
+        read.progress = [&](std::uint64_t done, std::uint64_t) {
+            p.bytesDone = before + done;
+            if (progress)
+                progress(p);
+        };
+        const DigestOutcome digests = digestFile(files[f], read);
+        if (digests.status == DigestOutcome::Status::Cancelled) {
+            outcome.cancelled = true;
+            break;
+        }
+        if (!digests.ok()) {
+            bool missing = false;
+            file.unreadableReason = unreadableReason(files[f], missing, digests);
+        }
+        judge(perFile[f], digests);
+        record(perFile[f], file, outcome, kept, keptSoFar);
+        ++p.filesDone;
+        if (progress)
+            progress(p);
+    }
+    return outcome;
+}
+
+// Every entry of the lists against the file it names beside its list.
+ListsOutcome checkLists(const std::vector<std::string>& lists,
+                        const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
+                        std::size_t kept) {
+    ListsOutcome outcome;
     std::vector<OpenedList> opened;
     ListsProgress p;
     // The sizes first, for a progress of all the bytes to come.
     for (const std::string& path : lists) {
         opened.push_back(openList(path, true, {}));
+        readBareDigestAsLine(path, opened.back());
         outcome.lists.push_back({path, opened.back().error, opened.back().signature, 0, {}, 0});
         if (!opened.back().lines)
             continue;
@@ -69,14 +241,8 @@ ListsOutcome checkListFiles(const std::vector<std::string>& lists,
         while (text.next(line)) {
             if (reader.read(line, ListOrigin::of(path), entry) != ListLineReader::Read::Entry)
                 continue;
-            if (!given.any()) {
-                ++p.filesTotal;
-                p.bytesTotal += regularFileBytes(names.pathOf(entry.name));
-            }
-            for (const std::string& f : given.named(entry.name)) {
-                ++p.filesTotal;
-                p.bytesTotal += regularFileBytes(f);
-            }
+            ++p.filesTotal;
+            p.bytesTotal += regularFileBytes(names.pathOf(entry.name));
         }
         text.rewind();
     }
@@ -98,46 +264,25 @@ ListsOutcome checkListFiles(const std::vector<std::string>& lists,
                              report();
                          }});
     std::size_t keptSoFar = 0;
-    ListLineReader reader;
+    ListLineReader unused;
     ListSequence sequence(
         lists.size(),
         [&](std::size_t i) {
-            return ListSequence::List{lists[i], std::move(opened[i]), {listFolder(lists[i])}, ListOrigin::of(lists[i]), {}};
+            // Each list read on its own.
+            return ListSequence::List{lists[i], std::move(opened[i]), {listFolder(lists[i])}, ListOrigin::of(lists[i]),
+                                      {}, 0, ListLineReader()};
         },
-        reader);
-    // With files given, each entry naming one becomes an entry read from that file,
-    // and the others are passed over.
-    std::deque<ListItem> ahead;
-    auto next = [&](ListItem& item) {
-        while (ahead.empty()) {
-            ListItem read;
-            if (!sequence.next(read))
-                return false;
-            if (!given.any() || read.kind != ListItem::Kind::Entry) {
-                ahead.push_back(std::move(read));
-                continue;
-            }
-            for (const std::string& f : given.named(read.entry.name)) {
-                ListItem forFile = read;
-                forFile.entry.name = f;
-                forFile.names = &kAsGiven;
-                ahead.push_back(std::move(forFile));
-            }
-        }
-        item = std::move(ahead.front());
-        ahead.pop_front();
-        return true;
-    };
-    outcome.cancelled = !checker.run(next, [&](const ListItem& item, const EntryResult& r) {
+        unused);
+    outcome.cancelled = !checker.run([&](ListItem& item) { return sequence.next(item); },
+                                     [&](const ListItem& item, const EntryResult& r) {
         CheckedList& checked = outcome.lists[item.list];
         if (item.kind == ListItem::Kind::NotALine)
             ++checked.malformed;
         if (item.kind != ListItem::Kind::Entry)
             return;
-        const bool missing = !given.any() && r.status == EntryResult::Status::Unreadable && r.missing;
-        const std::string shown = given.any() ? fileNameOf(item.entry.name) : item.entry.name;
+        const bool missing = r.status == EntryResult::Status::Unreadable && r.missing;
         if (keptSoFar < kept) {
-            checked.entries.push_back({r.status, shown, missing});
+            checked.entries.push_back({r.status, item.entry.name, missing});
             ++keptSoFar;
         } else {
             ++checked.unkept;
@@ -146,34 +291,36 @@ ListsOutcome checkListFiles(const std::vector<std::string>& lists,
             ++outcome.missing;
         else
             count(outcome.ok, outcome.failed, outcome.unreadable, r.status);
-        if (given.any()) {
-            CheckedFile& file = outcome.files[given.indexOf(item.entry.name)];
-            count(file.ok, file.failed, file.unreadable, r.status);
-            if (std::find(file.lists.begin(), file.lists.end(), item.list) == file.lists.end())
-                file.lists.push_back(item.list);
-        }
         {
             std::lock_guard lock(progressMutex);
             ++p.filesDone;
-            p.current = shown;
+            p.current = item.entry.name;
         }
         report();
     });
     return outcome;
 }
 
+} // namespace
+
+ListsOutcome checkListFiles(const std::vector<std::string>& lists,
+                            const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
+                            std::size_t kept, const std::vector<std::string>& files) {
+    return files.empty() ? checkLists(lists, progress, job, kept) : checkFiles(lists, progress, job, kept, files);
+}
+
 ListsOutcome checkDropped(const std::vector<std::string>& paths,
                           const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
                           std::size_t kept) {
     DroppedFiles sorted = sortDropped(paths);
-    bool lookedUp = false;
-    if (sorted.lists.empty() && !sorted.data.empty()) {
-        for (const std::string& file : sorted.data)
-            for (std::string& list : listsBeside(file))
-                if (std::find(sorted.lists.begin(), sorted.lists.end(), list) == sorted.lists.end())
-                    sorted.lists.push_back(std::move(list));
-        lookedUp = true;
-    }
+    const bool lookedUp = sorted.lists.empty() && !sorted.data.empty();
+    // The lists beside each file count as well as those dropped with it: a list dropped
+    // never hides one the publisher put beside the download.
+    for (const std::string& file : sorted.data)
+        for (std::string& list : listsBeside(file))
+            if (!std::any_of(sorted.lists.begin(), sorted.lists.end(),
+                             [&](const std::string& l) { return sameFile(l, list); }))
+                sorted.lists.push_back(std::move(list));
     ListsOutcome outcome = checkListFiles(sorted.lists, progress, job, kept, sorted.data);
     outcome.listsLookedUp = lookedUp;
     return outcome;

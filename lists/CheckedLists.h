@@ -30,11 +30,25 @@ struct ListsProgress {
     std::string current; // the name being read
 };
 
+// An entry that speaks for a file checked against lists.
+struct FileEntry {
+    std::size_t list = 0; // of ListsOutcome::lists
+    std::size_t lineNumber = 0;
+    std::string name; // as the list writes it
+    DigestKind kind = DigestKind::Sha256;
+    // Its list has no entry for the file's own path, and names it by its last part
+    // ("./netboot/initrd.gz" for initrd.gz): one such entry matching is enough.
+    bool byLastPart = false;
+    EntryResult::Status status = EntryResult::Status::Unreadable;
+};
+
 // A file checked against the entries of the lists that name it.
 struct CheckedFile {
     std::string path;
     std::size_t ok = 0, failed = 0, unreadable = 0;
-    std::vector<std::size_t> lists; // the lists whose entries named it, each once
+    std::vector<std::size_t> lists;  // the lists whose entries named it, each once
+    std::vector<FileEntry> entries;  // every entry that speaks for it, in list order
+    std::string unreadableReason;    // why the file itself could not be read
 };
 
 struct ListsOutcome {
@@ -50,15 +64,20 @@ struct ListsOutcome {
 };
 
 // `job` gives the cancel flag and the chunk seam of every read. Of all the lists'
-// entries the first `kept` are kept with their results. With `files`, only the
-// entries naming one of them (by the name's last part) are checked, against that
-// file; without, every entry against the file it names beside its list.
+// entries the first `kept` are kept with their results. Each list is read on its own:
+// how one list writes its lines never changes how another's are read.
+// With `files`, only the entries that speak for one of them are checked, against that
+// file, read once for all of them: in each list, the entries whose path from the
+// list's folder is the file's ("./" and doubled slashes aside, ".." as written), or,
+// in a list without such an entry, those naming it by its last part. A file's own
+// list holding only a digest (app.iso.sha256) is an entry naming it. Without
+// `files`, every entry is checked against the file it names beside its list.
 ListsOutcome checkListFiles(const std::vector<std::string>& lists,
                             const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
                             std::size_t kept, const std::vector<std::string>& files = {});
 
 // What was dropped, sorted (DroppedFiles): lists alone are checked entry by entry;
-// files with lists against the lists; a file alone against the lists beside it.
+// files against the lists dropped with them and the lists beside them, both.
 ListsOutcome checkDropped(const std::vector<std::string>& paths,
                           const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
                           std::size_t kept);

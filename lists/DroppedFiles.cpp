@@ -6,6 +6,7 @@
 #include "ListSequence.h"
 #include "ListSignature.h"
 #include "ListText.h"
+#include "OwnList.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -76,6 +77,15 @@ Reading readLines(NextLine next, const std::string& path, bool hinted, const std
     return {entries > 0, namesFile};
 }
 
+// A file's own list holding only a digest (app.iso.sha256) is read as long as this.
+constexpr std::uint64_t kSmallText = 1024;
+
+// How a file's own list holding only a digest reads: a list with one entry.
+Reading bareDigestReading(const std::string& path, std::string_view text, const std::string* named) {
+    const std::optional<ListEntry> entry = bareDigestEntry(path, text);
+    return {entry.has_value(), entry && named && entry->name == *named};
+}
+
 // How the list at `path` reads; `named` as for readLines.
 Reading lookAt(const std::string& path, const std::string* named) {
     struct stat st {};
@@ -93,7 +103,13 @@ Reading lookAt(const std::string& path, const std::string* named) {
     }
     if (!opensClearsignedBlock(first)) {
         text->rewind();
-        return readLines([&](std::string& line) { return text->next(line); }, path, hinted, named);
+        const Reading reading = readLines([&](std::string& line) { return text->next(line); }, path, hinted, named);
+        if (!text->error().empty())
+            return {true, false, false, true}; // a read that failed: the check says why
+        if (reading.list || static_cast<std::uint64_t>(st.st_size) > kSmallText)
+            return reading;
+        const std::optional<std::string> whole = text->whole(error);
+        return whole ? bareDigestReading(path, *whole, named) : Reading{true, false, false, true};
     }
     // A clearsigned text: its signed lines are what it lists (the check reads them
     // again, from what the signature covers).
@@ -104,6 +120,8 @@ Reading lookAt(const std::string& path, const std::string* named) {
     const ClearsignedSplit split = splitClearsigned(*whole);
     if (split.kind != ClearsignedSplit::Kind::WellFormed)
         return {true, false, true, true};
+    if (const Reading bare = bareDigestReading(path, split.signedText, named); bare.list)
+        return bare;
     std::string_view rest = split.signedText;
     return readLines(
         [&](std::string& line) {
@@ -211,7 +229,7 @@ std::vector<std::string> listsBeside(const std::string& dataPath) {
         const std::string_view ending = startsWithName ? std::string_view(lower).substr(lowerName.size()) : "";
         const bool own = startsWithName &&
                          (std::find(kOwnListEndings.begin(), kOwnListEndings.end(), ending) != kOwnListEndings.end() ||
-                          isListEnding(ending));
+                          isListEnding(ending) || algorithmOfOwnListEnding(ending));
         if (entry != name && (own || namedAsReleaseList(lower)))
             candidates.push_back(entry);
     }

@@ -68,7 +68,8 @@ bool ListSequence::next(ListItem& item) {
         }
         item = {ListItem::Kind::NotALine, m_lists.size() - 1, {}, &list.names};
         item.entry.lineNumber = ++m_lineNumber;
-        const ListLineReader::Read read = m_reader.read(m_line, list.origin, item.entry);
+        ListLineReader& reader = list.reader ? *list.reader : m_reader;
+        const ListLineReader::Read read = reader.read(m_line, list.origin, item.entry);
         if (read == ListLineReader::Read::Skipped)
             continue;
         if (read == ListLineReader::Read::TooLong) {

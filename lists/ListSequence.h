@@ -27,7 +27,7 @@ OpenedList openList(const std::string& path, bool regularOnly, const std::vector
 
 // Lists read one after another as one stream of items for a ListChecker, so that
 // the files of the next list are read while the last of one are being answered.
-// Their lines are read as `reader` reads them.
+// Their lines are read as `reader` reads them, but for a list with a reader of its own.
 class ListSequence {
 public:
     struct List {
@@ -37,6 +37,9 @@ public:
         ListOrigin origin;
         std::string readError; // the list's text ended early
         std::size_t readErrorLine = 0; // at this line, from 1, when a line ended it
+        // Reads this list's lines on its own, when set: how the lists before it write
+        // their lines then changes nothing in how its lines are read.
+        std::optional<ListLineReader> reader;
     };
     // `open` opens list `i` of `count` when its turn comes.
     ListSequence(std::size_t count, std::function<List(std::size_t)> open, ListLineReader& reader);

@@ -193,16 +193,19 @@ TEST(Cli, CheckOfAFileAgainstTheListBesideIt) {
         {"b2sums.txt", {{"app.iso", "abc"}, {"b2sums.txt", b2abc + "  app.iso\n"}}, 0,
          ok + "jiaoyan-cli: list used: {}/b2sums.txt\njiaoyan-cli: {}/b2sums.txt: not signed\n"},
         {"B2SUMS of a changed file", {{"app.iso", "abd"}, {"B2SUMS", b2abc + "  app.iso\n"}}, 1,
-         bad + "jiaoyan-cli: list used: {}/B2SUMS\njiaoyan-cli: {}/B2SUMS: not signed\n"},
+         bad + "jiaoyan-cli: list used: {}/B2SUMS\njiaoyan-cli: {}/B2SUMS: not signed\n"
+               "jiaoyan-cli: {}/B2SUMS: line 1: app.iso does not match the file\n"},
         {"its own .b2 list", {{"app.iso", "abc"}, {"app.iso.b2", b2abc + "  app.iso\n"}}, 0,
          ok + "jiaoyan-cli: list used: {}/app.iso.b2\njiaoyan-cli: {}/app.iso.b2: not signed\n"},
         {"its own .xxh128 list", {{"app.iso", "abc"}, {"app.iso.xxh128", "06b05ab6733a618578af5f94892f3950  app.iso\n"}},
-         0, ok + "jiaoyan-cli: list used: {}/app.iso.xxh128\njiaoyan-cli: {}/app.iso.xxh128: not signed\n"},
+         0, ok + "jiaoyan-cli: list used: {}/app.iso.xxh128\njiaoyan-cli: {}/app.iso.xxh128: not signed\n"
+                 "jiaoyan-cli: only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity\n"},
         {"another file's .b2 list is not its list", {{"app.iso", "abc"}, {"other.iso.b2", b2abc + "  app.iso\n"}}, 2,
          "jiaoyan-cli: {}/app.iso: no checksum list beside it names it; check it against the published value "
          "with: jiaoyan-cli check VALUE FILE\n"},
         {"a changed file", {{"app.iso", "abd"}, {"SHA256SUMS", abc256 + "  app.iso\n"}}, 1,
-         bad + "jiaoyan-cli: list used: {}/SHA256SUMS\njiaoyan-cli: {}/SHA256SUMS: not signed\n"},
+         bad + "jiaoyan-cli: list used: {}/SHA256SUMS\njiaoyan-cli: {}/SHA256SUMS: not signed\n"
+               "jiaoyan-cli: {}/SHA256SUMS: line 1: app.iso does not match the file\n"},
         {"a signed list beside it that is refused fails whatever another list says",
          {{"app.iso", "abc"},
           {"MD5SUMS", "900150983cd24fb0d6963f7d28e17f72  app.iso\n"},

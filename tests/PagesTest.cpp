@@ -500,7 +500,7 @@ TEST_F(ListPage, WhatArrivesIsSortedAndEachFileChecked) {
         {"a b2sum list by its usual name", {{"ubuntu.iso", "abc"}, {"b2sums.txt", pasted::blake2b + "  ubuntu.iso\n"}},
          {"ubuntu.iso", "b2sums.txt"}, intact, "成功  ubuntu.iso"},
         {"an xxhsum list of 128 bits", {{"ubuntu.iso", "abc"}, {"iso.xxh128", pasted::xxh128 + "  ubuntu.iso\n"}},
-         {"iso.xxh128", "ubuntu.iso"}, intact},
+         {"iso.xxh128", "ubuntu.iso"}, intact + "\n只有 CRC-32 或 xxHash 校验值与文件相符：它们只能发现损坏，不能证明文件真实"},
         {"tagged lines of SHA-3, SM3 and XXH3",
          {{"ubuntu.iso", "abc"},
           {"CHECKSUMS", "SHA3-256 (ubuntu.iso) = " + pasted::sha3_256 + "\nSM3 (ubuntu.iso) = " + pasted::sm3 +
@@ -571,7 +571,10 @@ TEST_F(ListPage, WhatArrivesIsSortedAndEachFileChecked) {
         const std::size_t before = boxes.boxes.size();
         drop(kListFrame, paths);
         ASSERT_EQ(boxes.boxes.size(), before + 1);
-        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.verdict.c_str()));
+        // A mismatch names the entries that disagree, a line each, after the verdict.
+        const QString verdict = QString::fromUtf8(c.verdict.c_str());
+        EXPECT_TRUE(boxes.lastText() == verdict || boxes.lastText().startsWith(verdict + QString::fromUtf8("\n不符：清单 ")))
+            << boxes.lastText().toStdString();
         auto inFolder = [&](std::string text) {
             if (const std::size_t at = text.find("{}"); at != std::string::npos)
                 text.replace(at, 2, folder);
@@ -817,6 +820,91 @@ TEST_F(SignedListPage, EverySignatureFileCounts) {
     std::system(("gpgconf --homedir '" + odd.path() + "' --kill all >/dev/null 2>&1").c_str());
 }
 
+// A download checked against every list that names it, dropped with it or beside it:
+// one that disagrees fails it, named with its entry; an unsigned list never hides or
+// outvotes a signed one; a signature earns nothing through CRC-32 alone.
+TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
+    const auto digest = [](const char* tool, const std::string& text) {
+        return commandOutput("printf %s '" + text + "' | " + tool + " | cut -d' ' -f1");
+    };
+    const std::string genuine = digest("sha256sum", "genuine"), changed = digest("sha256sum", "changed");
+    const std::string genuine512 = digest("sha512sum", "genuine");
+    const std::string forged = "与清单不符! 谨防假冒文件!\n不符：清单 {}/";
+    const std::string intact = "与清单相符，文件完好。\n";
+    const std::string noSignature = "清单没有签名：无法确认清单本身是否真实";
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        Files files; // "->X": a link to X
+        std::vector<std::string> signedLists; // signed by the user: LIST.gpg beside it
+        std::vector<std::string> dropped;
+        std::string verdict; // "{}": the case's folder; "{good}": the user's good signature
+    };
+    const std::vector<Case> cases = {
+        {"alone: an unsigned one-blank list beside the signed list the file fails",
+         {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"}, {"CHECKSUM", changed + " foo.iso\n"}},
+         {"SHA256SUMS"}, {"foo.iso"}, "foo.iso：" + forged + "SHA256SUMS 第 1 行的 foo.iso"},
+        {"alone: a signed own list of a bare digest beside an unsigned list the forged file matches",
+         {{"foo.iso", "changed"}, {"foo.iso.sha256", genuine + "\n"}, {"SHA256SUMS", changed + "  foo.iso\n"}},
+         {"foo.iso.sha256"}, {"foo.iso"}, "foo.iso：" + forged + "foo.iso.sha256 第 1 行的 foo.iso"},
+        {"a signed own list of a bare digest dropped with the file",
+         {{"foo.iso", "genuine"}, {"foo.iso.sha256", genuine}}, {"foo.iso.sha256"}, {"foo.iso", "foo.iso.sha256"},
+         "foo.iso：" + intact + "{good}"},
+        {"a signed own list of a bare digest dropped alone: the file beside it",
+         {{"foo.iso", "genuine"}, {"foo.iso.sha256", genuine}}, {"foo.iso.sha256"}, {"foo.iso.sha256"},
+         "清单中的文件全部校验成功!"},
+        {"alone: the netboot file of a release list, by its name",
+         {{"initrd.gz", "genuine"},
+          {"SHA256SUMS", changed + "  ./cdrom/initrd.gz\n" + genuine + "  ./netboot/initrd.gz\n"}},
+         {}, {"initrd.gz"}, "initrd.gz：" + intact + "按文件名相符：清单 {}/SHA256SUMS 第 2 行的 ./netboot/initrd.gz\n" + noSignature},
+        {"alone: a list beside it whose read fails",
+         {{"foo.iso", "genuine"}, {"MD5SUMS", digest("md5sum", "genuine") + "  foo.iso\n"}, {"SHA256SUMS", "->/proc/self/mem"}},
+         {}, {"foo.iso"}, "有校验清单无法读取! 无法确认文件是否完好，谨防假冒文件!"},
+        {"alone: a signed SFV list and a file forged to keep its CRC-32",
+         {{"foo.iso", "buckeroo"}, {"release.sfv", "foo.iso 4DDB0C25\n"}}, {"release.sfv"}, {"foo.iso"},
+         "foo.iso：" + intact + "{good}\n只有 CRC-32 或 xxHash 校验值与文件相符：它们只能发现损坏，不能证明文件真实"},
+        {"alone: a signed SFV list beside an unsigned SHA-256 list: the signature earns nothing",
+         {{"foo.iso", "genuine"}, {"release.sfv", "foo.iso 7007892F\n"}, {"SHA256SUMS", genuine + "  foo.iso\n"}},
+         {"release.sfv"}, {"foo.iso"},
+         "foo.iso：" + intact + noSignature + "\n{good}\n签名有效的清单没有用密码学校验值列出这个文件：不能证明文件真实"},
+        {"a forged file dropped with an unsigned list and the signature of the signed list beside it",
+         {{"app.iso", "changed"}, {"SHA256SUMS", changed + "  app.iso\n"}, {"SHA512SUMS", genuine512 + "  app.iso\n"}},
+         {"SHA512SUMS"}, {"app.iso", "SHA256SUMS", "SHA512SUMS.gpg"}, "app.iso：" + forged + "SHA512SUMS 第 1 行的 app.iso"},
+        {"a forged file dropped with an unsigned list of another folder, the signed list beside it",
+         {{"app.iso", "changed"}, {"other/SHA256SUMS", changed + "  app.iso\n"}, {"SHA256SUMS", genuine + "  app.iso\n"}},
+         {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"}, "app.iso：" + forged + "SHA256SUMS 第 1 行的 app.iso"},
+        {"a genuine file dropped with a list of another folder, the signed list beside it",
+         {{"app.iso", "genuine"}, {"other/SHA256SUMS", genuine + "  app.iso\n"}, {"SHA256SUMS", genuine + "  app.iso\n"}},
+         {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"},
+         "app.iso：" + intact + "按文件名相符：清单 {}/other/SHA256SUMS 第 1 行的 app.iso\n" + noSignature + "\n{good}"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir / ("case" + std::to_string(i));
+        for (const auto& [name, contents] : c.files) {
+            const std::string path = folder + "/" + name;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            if (contents.rfind("->", 0) == 0)
+                std::filesystem::create_symlink(contents.substr(2), path);
+            else
+                std::ofstream(path, std::ios::binary) << contents;
+        }
+        for (const std::string& list : c.signedLists)
+            keys.sign(keys.user, folder + "/" + list, "detach", folder + "/" + list + ".gpg");
+        std::vector<std::string> paths;
+        for (const std::string& name : c.dropped)
+            paths.push_back(folder + "/" + name);
+        drop(kListFrame, paths);
+        std::string verdict = c.verdict;
+        for (std::size_t at; (at = verdict.find("{}")) != std::string::npos;)
+            verdict.replace(at, 2, folder);
+        if (const std::size_t at = verdict.find("{good}"); at != std::string::npos)
+            verdict.replace(at, 6, goodByTester());
+        EXPECT_EQ(boxes.lastText(), QString::fromUtf8(verdict.c_str())) << resultText().toStdString();
+    }
+}
+
 // A download, its list and the list's signature in one drop: the file is intact
 // and the signer named, or the signature fails the file whatever its bytes say.
 TEST_F(SignedListPage, ADownloadWithItsSignedList) {
@@ -832,7 +920,7 @@ TEST_F(SignedListPage, ADownloadWithItsSignedList) {
 
     dir.write("a", "abd");
     drop(kListFrame, {sums + ".gpg", image, sums});
-    EXPECT_EQ(boxes.lastText(), QString::fromUtf8("a：与清单不符! 谨防假冒文件!"));
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(("a：与清单不符! 谨防假冒文件!\n不符：清单 " + sums + " 第 1 行的 a").c_str()));
 
     dir.write("a", "abc");
     { std::ofstream(sums, std::ios::app) << zeros << "  b\n"; }

@@ -707,3 +707,40 @@ TEST(FolderFiles, TheWalkGoesOnPastWhatItCannotRead) {
 }
 
 } // namespace
+
+#include "CheckedLists.h"
+#include "FileDecision.h"
+
+namespace {
+
+// A download named by many lists, in several algorithms and by several entries, is
+// read once for all of them; the decision rests on every one of them.
+TEST(CheckedLists, AFileIsReadOnceForEveryListAndEntry) {
+    TempDir dir;
+    const std::string file = dir.write("app.iso", "abc");
+    const std::vector<std::string> lists = {
+        dir.write("SHA256SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  app.iso\n"
+                                "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  ./app.iso\n"),
+        dir.write("MD5SUMS", "900150983cd24fb0d6963f7d28e17f72  app.iso\n"),
+        dir.write("release.sfv", "app.iso 352441C2\n"),
+        dir.write("app.iso.sha1", "a9993e364706816aba3e25717850c26c9cd0d89d\n"),
+        dir.write("SHA512SUMS", "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3"
+                                "feebbd454d4423643ce80e2a9ac94fa54ca49f  app.iso\n"),
+    };
+    std::atomic<int> reads{0};
+    jiaoyan::DigestJob job;
+    job.beforeChunk = [&](std::uint64_t offset) {
+        if (offset == 0)
+            ++reads;
+    };
+    const jiaoyan::ListsOutcome outcome = jiaoyan::checkListFiles(lists, {}, job, 100, {file});
+    EXPECT_EQ(reads.load(), 1);
+    ASSERT_EQ(outcome.files.size(), 1u);
+    EXPECT_EQ(outcome.files[0].entries.size(), 6u);
+    EXPECT_EQ(outcome.files[0].ok, 6u);
+    const jiaoyan::FileDecision decision = jiaoyan::decideFile(outcome, outcome.files[0]);
+    EXPECT_EQ(decision.verdict, jiaoyan::FileDecision::Verdict::Intact);
+    EXPECT_FALSE(decision.damageOnly);
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 #include <regex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -405,6 +406,176 @@ TEST_F(SignedLists, SignerPinsThePublisher) {
     EXPECT_EQ(verify(user, "--signer " + keys->fingerprintOf(keys->stranger) + " " + list).code, 1);
     EXPECT_EQ(verify(user, "--keyring " + keys->stranger.path() + "/public.asc --signer " +
                                keys->fingerprintOf(keys->stranger) + " " + list).code, 0);
+}
+
+// check with its arguments as written (options before FILE).
+Ran checkWith(const std::string& gnupgHome, const std::string& args) {
+    return cli("check", gnupgHome, args);
+}
+
+std::string sha256Of(const std::string& text) {
+    return commandOutput("printf %s '" + text + "' | sha256sum | cut -c1-64");
+}
+
+// A file checked against every list beside it that names it, as a forger would try
+// it: every entry that speaks for the file must agree; an unsigned list never hides,
+// replaces or outvotes a signed one; a signature earns "signed" only through a
+// cryptographic digest.
+TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
+    const std::string genuine = sha256Of("genuine"), changed = sha256Of("changed");
+    const std::string cdrom = sha256Of("cdrom"), netboot = sha256Of("netboot");
+    const std::string publisher = keys->fingerprintOf(keys->user), stranger = keys->fingerprintOf(keys->stranger);
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        Files files; // "/": a folder; "|": a FIFO; "->X": a link to X
+        std::vector<std::pair<std::string, const TempDir*>> signedBy; // list, key: LIST.gpg beside it
+        std::string args;                                            // before the file
+        std::string file;
+        int code;
+        std::vector<std::string> said = {}; // lines of standard error, "{}" the folder
+        std::vector<std::string> unsaid = {};
+    };
+    const TempDir* user = &keys->user;
+    const TempDir* strangerKey = &keys->stranger;
+    const TempDir* expiredKey = &keys->expired;
+    const std::string expired = keys->fingerprintOf(keys->expired);
+    const std::vector<Case> cases = {
+        {"an unsigned list in the one-blank form beside the signed list the file fails",
+         {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"}, {"CHECKSUM", changed + " foo.iso\n"}},
+         {{"SHA256SUMS", user}}, "", "foo.iso", 1,
+         {"list used: {}/CHECKSUM", "list used: {}/SHA256SUMS", "{}/SHA256SUMS: line 1: foo.iso does not match the file"}},
+        {"an unsigned list that disagrees with the signed list the file matches",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}, {"CHECKSUM", changed + " foo.iso\n"}},
+         {{"SHA256SUMS", user}}, "", "foo.iso", 1, {"{}/CHECKSUM: line 1: foo.iso does not match the file"}},
+        {"a signed own list holding only the digest, beside an unsigned list the forged file matches",
+         {{"foo.iso", "changed"}, {"foo.iso.sha256", genuine + "\n"}, {"SHA256SUMS", changed + "  foo.iso\n"}},
+         {{"foo.iso.sha256", user}}, "", "foo.iso", 1,
+         {"{}/foo.iso.sha256: line 1: foo.iso does not match the file"}},
+        {"a signed own list holding only the digest, alone", {{"foo.iso", "genuine"}, {"foo.iso.sha256", genuine}},
+         {{"foo.iso.sha256", user}}, "--signer " + publisher, "foo.iso", 0,
+         {"list used: {}/foo.iso.sha256", "{}/foo.iso.sha256: good signature by Tester"}},
+        {"an own list holding only the digest, its ending in capitals, blanks after it",
+         {{"foo.iso", "genuine"}, {"foo.iso.SHA256SUM", genuine + " \r\n"}}, {}, "", "foo.iso", 0,
+         {"list used: {}/foo.iso.SHA256SUM"}},
+        {"an own xxHash list holding only the digest: no proof of authenticity",
+         {{"foo.iso", "genuine"}, {"foo.iso.xxh64", commandOutput("printf genuine | xxhsum -H1 | cut -d' ' -f1")}},
+         {{"foo.iso.xxh64", user}}, "", "foo.iso", 0,
+         {"only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity"}},
+        {"an own list holding only another file's digest",
+         {{"foo.iso", "changed"}, {"foo.iso.sha256", genuine + "\n"}}, {}, "", "foo.iso", 1,
+         {"{}/foo.iso.sha256: line 1: foo.iso does not match the file"}},
+        {"a release list: the netboot file alone matches its entry by its name",
+         {{"initrd.gz", "netboot"}, {"SHA256SUMS", cdrom + "  ./cdrom/initrd.gz\n" + netboot + "  ./netboot/initrd.gz\n"}},
+         {{"SHA256SUMS", user}}, "", "initrd.gz", 0,
+         {"{}/SHA256SUMS: line 2: ./netboot/initrd.gz matches it, by its last path part"},
+         {"does not match"}},
+        {"a release list: a file that matches none of the entries by its name",
+         {{"initrd.gz", "changed"}, {"SHA256SUMS", cdrom + "  ./cdrom/initrd.gz\n" + netboot + "  ./netboot/initrd.gz\n"}},
+         {}, "", "initrd.gz", 1,
+         {"{}/SHA256SUMS: line 1: ./cdrom/initrd.gz does not match the file",
+          "{}/SHA256SUMS: line 2: ./netboot/initrd.gz does not match the file"}},
+        {"the entry for the file's own path decides for its list, however written",
+         {{"initrd.gz", "netboot"}, {"SHA256SUMS", cdrom + "  .//initrd.gz\n" + netboot + "  ./netboot/initrd.gz\n"}},
+         {}, "", "initrd.gz", 1, {"{}/SHA256SUMS: line 1: .//initrd.gz does not match the file"}, {"matches it"}},
+        {"\"..\" in an entry is never resolved",
+         {{"initrd.gz", "netboot"},
+          {"SHA256SUMS", cdrom + "  ../{dir}/initrd.gz\n" + netboot + "  ./netboot/initrd.gz\n"}},
+         {}, "", "initrd.gz", 0, {"{}/SHA256SUMS: line 2: ./netboot/initrd.gz matches it, by its last path part"}},
+        {"a list beside it whose read fails",
+         {{"foo.iso", "genuine"}, {"MD5SUMS", "7aa4a242d3ce5fe086e54bd1949ad950  foo.iso\n"},
+          {"SHA256SUMS", "->/proc/self/mem"}},
+         {}, "", "foo.iso", 1, {"{}/SHA256SUMS: Input/output error"}},
+        {"folders and FIFOs named like lists are passed over",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS", "/"}, {"MD5SUMS", "|"}, {"foo.iso.sha512", "/"},
+          {"CHECKSUM", genuine + "  foo.iso\n"}},
+         {}, "", "foo.iso", 0, {"list used: {}/CHECKSUM"}, {"MD5SUMS", "SHA256SUMS"}},
+        {"a signed SFV list and a file forged to keep its CRC-32",
+         {{"foo.iso", "buckeroo"}, {"release.sfv", "foo.iso 4DDB0C25\n"}}, {{"release.sfv", user}}, "", "foo.iso", 0,
+         {"only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity"}},
+        {"a signed SFV list beside an unsigned SHA-256 list: the signature earns nothing",
+         {{"foo.iso", "genuine"}, {"release.sfv", "foo.iso 7007892F\n"},
+          {"SHA256SUMS", genuine + "  foo.iso\n"}},
+         {{"release.sfv", user}}, "", "foo.iso", 0,
+         {"no list with a good signature speaks for it through a cryptographic digest: it is not signed"},
+         {"prove no authenticity"}},
+        {"a signed SFV list earns no pinned signer",
+         {{"foo.iso", "plumless"}, {"release.sfv", "foo.iso 4DDB0C25\n"}}, {{"release.sfv", user}},
+         "--signer " + publisher, "foo.iso", 1,
+         {"no list with a good signature by a key named with --signer speaks for it"}},
+        {"a signature by a key the user does not have earns nothing, said with its fingerprint",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", strangerKey}}, "",
+         "foo.iso", 0, {"{}/SHA256SUMS: signed by a key not in the keyring: " + stranger}},
+        {"a signature by an expired key earns nothing, said with its fingerprint",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", expiredKey}}, "",
+         "foo.iso", 0, {"{}/SHA256SUMS: signed by an expired key: Expired <expired@example.invalid>, key " + expired}},
+        {"pinned: an expired key", {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}},
+         {{"SHA256SUMS", expiredKey}}, "--signer " + expired, "foo.iso", 1},
+        {"pinned: a key the user does not have",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", strangerKey}},
+         "--signer " + stranger, "foo.iso", 1},
+        {"pinned: the publisher's good signature",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", user}},
+         "--signer=" + publisher, "foo.iso", 0},
+        {"pinned: another key than the good signature's",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", user}},
+         "--signer " + stranger, "foo.iso", 1},
+        {"pinned, by a key ID only", {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {},
+         "--signer " + publisher.substr(24), "foo.iso", 64},
+        {"a folder to check", {{"foo.iso", "/"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {}, "", "foo.iso", 2},
+        {"a FIFO to check", {{"foo.iso", "|"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {}, "", "foo.iso", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        const std::string dirName = std::filesystem::path(folder.path()).filename().string();
+        for (auto [name, contents] : c.files) {
+            const std::string path = folder / name;
+            if (contents == "/")
+                std::filesystem::create_directory(path);
+            else if (contents == "|")
+                ::mkfifo(path.c_str(), 0600);
+            else if (contents.rfind("->", 0) == 0)
+                std::filesystem::create_symlink(contents.substr(2), path);
+            else {
+                for (std::size_t at; (at = contents.find("{dir}")) != std::string::npos;)
+                    contents.replace(at, 5, dirName);
+                folder.write(name, contents);
+            }
+        }
+        for (const auto& [name, key] : c.signedBy)
+            keys->sign(*key, folder / name, "detach", folder / (name + ".gpg"));
+        const Ran r = checkWith(keys->user.path(), c.args + " '" + (folder / c.file) + "'");
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        for (std::string said : c.said) {
+            for (std::size_t at; (at = said.find("{}")) != std::string::npos;)
+                said.replace(at, 2, folder.path());
+            EXPECT_NE(r.err.find("jiaoyan-cli: " + said), std::string::npos) << said << "\n" << r.err;
+        }
+        for (const std::string& unsaid : c.unsaid)
+            EXPECT_EQ(r.err.find(unsaid), std::string::npos) << unsaid << "\n" << r.err;
+        if (c.code < 2) {
+            EXPECT_EQ(r.out, c.code == 0 ? "校验成功! 文件信息与已知内容相同!\n" : "校验失败! 文件信息与已知内容不相同!\n");
+        }
+    }
+}
+
+// In verify, a signed list's lines are read on their own: the one-blank form of an
+// unsigned list before it does not make its names start with a blank. Unsigned lists
+// carry the form over as coreutils does.
+TEST_F(SignedLists, ASignedListsLinesAreReadOnTheirOwnInVerify) {
+    const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const std::string oneBlank = dir.write("CHECKSUM", abc + " a\n");
+    keys->sign(keys->user, list, "detach", list + ".gpg");
+    const Ran both = verify(keys->user.path(), oneBlank + " " + list);
+    EXPECT_EQ(both.code, 0) << both.err;
+    EXPECT_EQ(both.out, "a: OK\na: OK\n");
+
+    std::filesystem::remove(list + ".gpg");
+    const std::string peer = commandOutput("cd '" + dir.path() + "' && sha256sum -c CHECKSUM SHA256SUMS 2>/dev/null");
+    const Ran unsigned_ = verify(keys->user.path(), "CHECKSUM SHA256SUMS", "cd '" + dir.path() + "' &&");
+    EXPECT_EQ(unsigned_.out, peer + "\n");
+    EXPECT_EQ(unsigned_.code, 1);
 }
 
 // A home whose keys GnuPG's keybox daemon keeps (public-keys.d/pubring.db) is read

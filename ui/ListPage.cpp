@@ -2,6 +2,7 @@
 
 #include "CheckedLists.h"
 #include "DigestTask.h"
+#include "FileDecision.h"
 #include "MessageSink.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
@@ -65,23 +66,41 @@ std::string filesVerdict(const ListsOutcome& outcome) {
         if (!text.empty())
             text += "\n";
         text += shownName(fileNameOf(file.path)) + "：";
-        if (file.lists.empty()) {
-            text += "没有一份清单列出这个文件，没有校验!";
-        } else if (file.failed) {
+        const FileDecision decision = decideFile(outcome, file);
+        const auto entryOf = [&](std::size_t e) {
+            const FileEntry& entry = file.entries[e];
+            return "清单 " + shownName(outcome.lists[entry.list].path) + " 第 " + std::to_string(entry.lineNumber) +
+                   " 行的 " + shownName(entry.name);
+        };
+        switch (decision.verdict) {
+        case FileDecision::Verdict::NotNamed: text += "没有一份清单列出这个文件，没有校验!"; continue;
+        case FileDecision::Verdict::Unreadable: text += "无法读取，没有校验!"; continue;
+        case FileDecision::Verdict::ListFailed:
+            text += "有列出它的清单无法使用! 无法确认文件是否完好，谨防假冒文件!";
+            continue;
+        case FileDecision::Verdict::Mismatch:
             text += "与清单不符! 谨防假冒文件!";
-        } else if (file.unreadable || !file.ok) {
-            text += "无法读取，没有校验!";
-        } else {
-            text += "与清单相符，文件完好。";
-            // Whether each list is what its publisher signed, each line said once.
-            std::vector<std::string> said;
-            for (std::size_t list : file.lists)
-                for (const std::string& line : signatureLinesChinese(outcome.lists[list].signature))
-                    if (std::find(said.begin(), said.end(), line) == said.end())
-                        said.push_back(line);
-            for (const std::string& line : said)
-                text += "\n" + line;
+            for (std::size_t e : decision.disagreeing)
+                text += "\n不符：" + entryOf(e);
+            continue;
+        case FileDecision::Verdict::SignerMissing:
+        case FileDecision::Verdict::Intact: break;
         }
+        text += "与清单相符，文件完好。";
+        for (std::size_t e : decision.matchedByLastPart)
+            text += "\n按文件名相符：" + entryOf(e);
+        // Whether each list is what its publisher signed, each line said once.
+        std::vector<std::string> said;
+        for (std::size_t list : file.lists)
+            for (const std::string& line : signatureLinesChinese(outcome.lists[list].signature))
+                if (std::find(said.begin(), said.end(), line) == said.end())
+                    said.push_back(line);
+        for (const std::string& line : said)
+            text += "\n" + line;
+        if (decision.damageOnly)
+            text += "\n只有 CRC-32 或 xxHash 校验值与文件相符：它们只能发现损坏，不能证明文件真实";
+        if (decision.signatureUnearned)
+            text += "\n签名有效的清单没有用密码学校验值列出这个文件：不能证明文件真实";
     }
     return text;
 }

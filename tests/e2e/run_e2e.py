@@ -547,7 +547,17 @@ def main():
         with open(image, "r+b") as f:
             f.write(b"\0")
         tool.drag("--files", [image, image_sums, image_sums + ".gpg"], Tool.FRAMES["lists"])
-        expect(tool.message_box(), "image.iso：与清单不符! 谨防假冒文件!", "a changed image fails")
+        changed = "image.iso：与清单不符! 谨防假冒文件!\n不符：清单 " + image_sums + " 第 1 行的 image.iso"
+        expect(tool.message_box(), changed, "a changed image fails, the entry it disagrees with named")
+        # A forger's unsigned list from elsewhere, dropped with the changed image, never
+        # hides the signed list beside it.
+        mirror = os.path.join(work, "mirror")
+        os.mkdir(mirror)
+        forged_sums = os.path.join(mirror, "SHA256SUMS")
+        with open(forged_sums, "w") as f:
+            f.write(hashlib.sha256(open(image, "rb").read()).hexdigest() + "  image.iso\n")
+        tool.drag("--files", [image, forged_sums], Tool.FRAMES["lists"])
+        expect(tool.message_box(), changed, "an unsigned list dropped with it does not hide the signed one beside it")
 
         # A large file leaves its MD2 running in the background; Esc must not wait for it.
         # How long that MD2 takes here and now comes from the MD2 of a sample in this
