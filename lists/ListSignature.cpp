@@ -49,10 +49,10 @@ struct Data {
 };
 
 // Stops whatever GnuPG started in `home` (an agent, when a key file held a secret
-// key) and removes its socket folder, before the home itself goes.
+// key) and removes its socket folder, before the home itself goes. gpgconf is found
+// as gpg is, on the PATH.
 void stopDaemons(const std::string& home) {
-    const char* named = gpgme_get_dirinfo("gpgconf-name");
-    const std::string gpgconf = named ? named : "gpgconf";
+    const std::string gpgconf = "gpgconf";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -106,6 +106,10 @@ struct TemporaryHome {
 void initialise() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // GPGME would otherwise ask gpgconf for GnuPG's folders and tools and then gpgsm
+        // and gpgconf for their versions: four processes a run for nothing a
+        // verification uses. gpg is then found on the PATH.
+        gpgme_set_global_flag("disable-gpgconf", "1");
         gpgme_check_version(nullptr);
         gpgme_set_locale(nullptr, LC_CTYPE, std::setlocale(LC_CTYPE, nullptr));
     });
