@@ -119,10 +119,13 @@ gpg --homedir "$sigs/home" --export > "$sigs/key.gpg"
 for n in 1 100 2000; do
   mkdir -p "$sigs/x$n" && printf abc > "$sigs/x$n/a"
   echo "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a" > "$sigs/x$n/SHA256SUMS"
-  gpg --homedir "$sigs/home" --batch --quiet --detach-sign --output "$sigs/one.gpg" "$sigs/x$n/SHA256SUMS"
+  gpg --homedir "$sigs/home" --batch --quiet --yes --detach-sign --output "$sigs/one.gpg" "$sigs/x$n/SHA256SUMS"
   for i in $(seq "$n"); do cat "$sigs/one.gpg"; done > "$sigs/x$n/SHA256SUMS.gpg"
-  # Past 100 signatures the list is refused (exit 1): -i keeps hyperfine going.
+  gpgconf --homedir "$sigs/home" --kill all # the agent that signed
+  # Past 100 signatures the list is refused (exit 1): -i keeps hyperfine going. The key
+  # is in the home's keyring; with --keyring it is also imported from gpgv's key file.
   GNUPGHOME="$sigs/home" hyperfine -N -i --warmup 1 --runs "$([ "$n" -eq 2000 ] && echo 3 || echo 20)" \
     "$absCli verify $sigs/x$n/SHA256SUMS" \
+    "$absCli verify --keyring $sigs/key.gpg $sigs/x$n/SHA256SUMS" \
     "gpgv --keyring $sigs/key.gpg $sigs/x$n/SHA256SUMS.gpg $sigs/x$n/SHA256SUMS"
 done

@@ -16,9 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace jiaoyan {
@@ -48,64 +46,54 @@ struct Data {
     }
 };
 
-// Stops whatever GnuPG started in `home` (an agent, when a key file held a secret
-// key) and removes its socket folder, before the home itself goes.
-void stopDaemons(const std::string& home) {
-    const char* named = gpgme_get_dirinfo("gpgconf-name");
-    const std::string gpgconf = named ? named : "gpgconf";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    for (const char* what : {"--kill", "--remove-socketdir"}) {
-        std::vector<std::string> args{gpgconf, "--homedir", home, what};
-        if (std::string_view(what) == "--kill")
-            args.push_back("all");
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, gpgconf.c_str(), &actions, nullptr, argv.data(), environ) == 0)
-            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-}
-
-// A GnuPG home of the check's own, removed with it and with nothing left running.
+// A GnuPG home of the check's own, removed with it. Its gpg.conf keeps GnuPG from
+// starting its agent: verifying needs none, and a key file holding a secret key would
+// otherwise start one that must be stopped again (five processes). The secret part of
+// such a key is then not imported; its public key is.
 struct TemporaryHome {
     std::string path;
-    std::string error;         // why there is none
-    bool agentMayRun = false; // a key file was imported: a secret key in it starts GnuPG's agent
+    std::string error; // why there is none
     TemporaryHome() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/jiaoyan-gnupg-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            path = pattern;
-        else
+        if (!::mkdtemp(pattern.data())) {
             error = "no folder for the check: " + pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno);
+            return;
+        }
+        path = pattern;
+        writeOptions();
     }
     ~TemporaryHome() {
         if (path.empty())
             return;
-        // Nothing else the check does starts a daemon: stopping none costs three processes.
-        if (agentMayRun)
-            stopDaemons(path);
-        // A stopped agent takes its sockets away as it ends, perhaps while they are
-        // being removed here: what vanishes meanwhile fails one pass, the next goes on.
         std::error_code ec;
-        for (int pass = 0; pass < 100 && fs::exists(path, ec); ++pass)
-            fs::remove_all(path, ec);
+        fs::remove_all(path, ec);
     }
+    bool ready() const { return error.empty(); }
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+private:
+    void writeOptions() {
+        const std::string file = path + "/gpg.conf";
+        constexpr std::string_view options = "no-autostart\n";
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const bool written = fd >= 0 && ::write(fd, options.data(), options.size()) == static_cast<ssize_t>(options.size());
+        const int writeError = errno;
+        if (fd >= 0 && ::close(fd) != 0 && written)
+            error = file + ": " + std::strerror(errno);
+        else if (!written)
+            error = file + ": " + std::strerror(writeError);
+    }
 };
 
 void initialise() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // GPGME would otherwise ask gpgconf for GnuPG's folders and tools and then gpgsm
+        // and gpgconf for their versions: four processes a run for nothing a
+        // verification uses. gpg is then found on the PATH.
+        gpgme_set_global_flag("disable-gpgconf", "1");
         gpgme_check_version(nullptr);
         gpgme_set_locale(nullptr, LC_CTYPE, std::setlocale(LC_CTYPE, nullptr));
     });
@@ -275,9 +263,9 @@ Signature judge(const Verified& v, const std::vector<KeyInfo>& keys, const std::
 
 // A context on a fresh home holding the user's keyring and the named key files;
 // `error` says why there is none.
-bool prepare(Context& c, TemporaryHome& home, const std::vector<std::string>& keyFiles,
+bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::string>& keyFiles,
              const std::string& gnupgHome, std::string& error) {
-    if (home.path.empty()) {
+    if (!home.ready()) {
         error = home.error;
         return false;
     }
@@ -309,7 +297,6 @@ bool prepare(Context& c, TemporaryHome& home, const std::vector<std::string>& ke
             return false;
         }
     }
-    home.agentMayRun = !keyFiles.empty();
     for (const std::string& file : keyFiles) {
         Data keys;
         e = gpgme_data_new_from_file(&keys.data, file.c_str(), 1);

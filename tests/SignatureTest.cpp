@@ -602,9 +602,9 @@ TEST_F(SignedLists, KeysKeptByTheKeyboxDaemonAreFound) {
     EXPECT_EQ(snapshot(home.path()), before) << "the store was only read";
 }
 
-// A key file that holds a secret key makes GnuPG start its agent in the check's own
-// home: it is stopped before the home is removed, and nothing of it is left. Without
-// inotify the agent would not notice the removal itself.
+// A key file that holds a secret key would make GnuPG start its agent in the check's
+// own home: none is started, its public key still checks the signature, and nothing
+// is left. Without inotify an agent would not notice the home's removal itself.
 TEST_F(SignedLists, NothingIsLeftRunning) {
     keys->sign(keys->user, list, "detach", list + ".gpg");
     TempDir tmp;
