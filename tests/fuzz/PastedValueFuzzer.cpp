@@ -1,7 +1,7 @@
 // Whatever is pasted as a known value: every line read holds a digest of hex
 // digits (of its tag's length when it has one) and a name of one line; a check
 // passes only on a digest of the file in an algorithm the text may mean; and the
-// further digests asked for are all the check needs.
+// digests the plan reads are all the check needs.
 #include "PastedValue.h"
 
 #include "Hex.h"
@@ -75,9 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const KnownValueCheck check = checkPastedValue(kAbc, a.kind, pasted, "abc.txt");
         if (check.verdict == Verdict::Match && !matchIsFounded(pasted, a.kind))
             std::abort();
-        const DigestSet further = furtherDigestsFor(pasted, a.kind, "abc.txt");
-        const KnownValueCheck enough = checkPastedValue(madeOnly(further), a.kind, pasted, "abc.txt");
-        if (enough.verdict != check.verdict || enough.note != check.note)
+        // Following the plan (the window's six made) gives what every digest gives.
+        const DigestPlan plan = digestPlanFor(pasted, a.kind, "abc.txt");
+        KnownValueCheck planned = checkPastedValue(madeOnly(plan.first), a.kind, pasted, "abc.txt");
+        if (planned.verdict == Verdict::Mismatch)
+            planned = checkPastedValue(madeOnly(plan.first.with(plan.second)), a.kind, pasted, "abc.txt");
+        if (planned.verdict != check.verdict || planned.note != check.note)
             std::abort();
     }
     return 0;
