@@ -114,41 +114,48 @@ bool readNamedFile(const std::string& path, DigestSet kinds, DigestList& digests
 // of an untagged value reads the file again for the others of its length; a named
 // algorithm is that one alone.
 int check(std::optional<std::string> algorithm, const std::string& value, const std::string& path) {
-    const PastedValue pasted = readPastedValue(value);
+    PastedValue pasted = readPastedValue(value);
+    checkPastedSignature(pasted); // a signed list pasted whole: only what its signature covers is read
     const std::string name = fileNameOf(path);
-    std::optional<DigestKind> kind;
+    DigestKind selected = DigestKind::Md5;
+    bool known = false;
     bool standIn = false;
     if (algorithm) {
-        kind = algorithmNamed(*algorithm);
-        if (!kind)
+        const std::optional<DigestKind> named = algorithmNamed(*algorithm);
+        if (!named)
             return usage();
-    } else {
-        kind = suggestedAlgorithm(pasted, DigestKind::Md5, name);
+        selected = *named;
+        known = true;
+    } else if (const std::optional<DigestKind> found = suggestedAlgorithm(pasted, DigestKind::Md5, name)) {
         // A further algorithm's tag: its lines are checked with it, as in the window,
         // where MD5 stands in for the selection and is not made.
-        standIn = kind && !inWindow(*kind);
-        if (standIn)
-            kind = DigestKind::Md5;
+        standIn = !inWindow(*found);
+        selected = standIn ? DigestKind::Md5 : *found;
+        known = true;
     }
     KnownValueCheck result{Verdict::Mismatch, "说明：从输入的值看不出是哪种校验值"};
+    if (const std::optional<std::string> refused = refusedSignature(pasted)) {
+        result.note = *refused;
+        known = false;
+    }
     const Selection how = algorithm ? Selection::Named : Selection::Chosen;
-    DigestPlan plan = kind ? digestPlanFor(pasted, *kind, name, how) : DigestPlan{};
+    DigestPlan plan = known ? digestPlanFor(pasted, selected, name, how) : DigestPlan{};
     if (standIn)
-        plan.first = plan.first.without(*kind);
+        plan.first = plan.first.without(selected);
     // What cannot be read twice (a pipe) makes everything in its one read.
     if (!isRereadable(path))
         plan = {plan.first.with(plan.second), {}};
     DigestList digests;
     std::optional<FileIdentity> version;
     // A value that says no algorithm is compared with nothing; the file is only looked at.
-    if ((kind || !isRereadable(path)) && !readNamedFile(path, plan.first, digests, version))
+    if ((known || !isRereadable(path)) && !readNamedFile(path, plan.first, digests, version))
         return kExitNoDigests;
-    if (kind) {
-        result = checkPastedValue(digests, *kind, pasted, name, how);
+    if (known) {
+        result = checkPastedValue(digests, selected, pasted, name, how);
         if (result.verdict == Verdict::Mismatch && !plan.second.empty()) {
             if (!readNamedFile(path, plan.second, digests, version))
                 return kExitNoDigests;
-            result = checkPastedValue(digests, *kind, pasted, name, how);
+            result = checkPastedValue(digests, selected, pasted, name, how);
             noteFurtherRead(result, plan.second);
         }
     }

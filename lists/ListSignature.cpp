@@ -376,6 +376,8 @@ std::optional<std::string> detachedSignatureOf(const std::string& listPath) {
 
 bool opensClearsignedBlock(std::string_view line) { return startsWith(line, kClearsignedLead); }
 
+bool closesSignatureBlock(std::string_view line) { return isExactly(line, kSignatureFooter); }
+
 ClearsignedSplit splitClearsigned(std::string_view text) {
     ClearsignedSplit split;
     if (!opensClearsignedBlock(text) && text.find("\n" + std::string(kClearsignedLead)) == std::string_view::npos)

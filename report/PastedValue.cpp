@@ -2,6 +2,7 @@
 
 #include "FileReport.h"
 #include "Hex.h"
+#include "SignatureLines.h"
 
 #include <algorithm>
 
@@ -286,7 +287,7 @@ void plan(DigestPlan& reads, DigestKind kind, bool later) {
 DigestPlan digestPlanFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName,
                          Selection how) {
     DigestPlan reads{{selected}, {}};
-    if (!pasted.onlyChecksumLines)
+    if (!pasted.onlyChecksumLines || refusedSignature(pasted))
         return finished(reads);
     // The line naming the file, or every line of a list that names it nowhere: what it
     // is tried with first, then what a mismatch adds.
@@ -310,13 +311,12 @@ DigestPlan digestPlanFor(const PastedValue& pasted, DigestKind selected, const s
     return finished(reads);
 }
 
-PastedValue readPastedValue(const std::string& text) {
-    PastedValue pasted;
-    // A byte-order mark some editors copy with the text is no part of the value.
-    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    pasted.text = text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+namespace {
+
+// The checksum lines of `text` into `pasted`.
+void readLines(PastedValue& pasted, std::string_view text) {
     pasted.onlyChecksumLines = true;
-    std::string_view rest(pasted.text);
+    std::string_view rest(text);
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -333,7 +333,92 @@ PastedValue readPastedValue(const std::string& text) {
         for (const ChecksumLine& line : pasted.lines)
             if (line.form == ChecksumLine::Form::Bare)
                 pasted.onlyChecksumLines = false;
+}
+
+std::string_view withoutEndBlanks(std::string_view line) {
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    return line.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+// The clearsigned block of a pasted text: from the first line that opens one to the
+// footer of its signature, each line without the blanks a copy leaves at its end
+// (its signature does not cover them). Nothing when no line opens a block.
+std::optional<PastedSignature> signedBlockIn(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(withoutEndBlanks(text.substr(at, end - at)));
+        at = end + 1;
+    }
+    const auto opens = [](std::string_view line) { return opensClearsignedBlock(line); };
+    const auto header = std::find_if(lines.begin(), lines.end(), opens);
+    if (header == lines.end())
+        return std::nullopt;
+    PastedSignature signature;
+    signature.severalBlocks = std::count_if(lines.begin(), lines.end(), opens) > 1;
+    auto footer = std::find_if(header, lines.end(), closesSignatureBlock);
+    const auto past = footer == lines.end() ? footer : footer + 1;
+    for (auto line = header; line != past; ++line)
+        signature.block.append(*line).append("\n");
+    const auto written = [](std::string_view line) { return !line.empty(); };
+    signature.textAround = std::any_of(lines.begin(), header, written) || std::any_of(past, lines.end(), written);
+    return signature;
+}
+
+// Why the lines of a signed paste cannot be believed, as the note says it; nothing
+// when they can (its signature good, or by a key the keyring lacks or that expired).
+std::optional<std::string> signatureRefusal(const PastedSignature& signature) {
+    if (signature.severalBlocks)
+        return std::string("说明：粘贴的内容中有不止一个签名块，不予校验");
+    if (!signature.checked)
+        return std::string("说明：粘贴的签名内容还没有核对签名");
+    if (signature.checked->form == ListSignature::Form::Malformed)
+        return std::string("说明：粘贴的签名块不完整或格式不对，不予校验");
+    if (signature.checked->fails() || signature.checked->signatures.empty()) {
+        std::string said;
+        for (const std::string& line : signatureLinesChinese(*signature.checked))
+            said += (said.empty() ? "说明：" : "；") + line;
+        return said;
+    }
+    return std::nullopt;
+}
+
+// Who signed the paste, and whether anything around its block was left unread.
+std::string signatureNote(const PastedSignature& signature) {
+    std::string note;
+    for (const std::string& line : signatureLinesChinese(*signature.checked))
+        note += (note.empty() ? "说明：" : "；") + line;
+    if (signature.textAround)
+        note += "；签名块之外粘贴的内容没有读";
+    return note;
+}
+
+} // namespace
+
+PastedValue readPastedValue(const std::string& text) {
+    PastedValue pasted;
+    // A byte-order mark some editors copy with the text is no part of the value.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    pasted.text = text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+    pasted.signature = signedBlockIn(pasted.text);
+    // Of a block not yet checked, its lines as they look: only for the drop-down.
+    readLines(pasted, pasted.signature ? splitClearsigned(pasted.signature->block).signedText : pasted.text);
     return pasted;
+}
+
+void checkPastedSignature(PastedValue& pasted, const std::string& gnupgHome) {
+    if (!pasted.signature || pasted.signature->severalBlocks || pasted.signature->checked)
+        return;
+    // "-": a text of no file, beside which no detached signature is looked for.
+    const SignedList checked = checkListSignature("-", pasted.signature->block, {}, gnupgHome);
+    PastedSignature signature = *pasted.signature;
+    signature.checked = checked.signature;
+    pasted = PastedValue();
+    if (checked.text && !signatureRefusal(signature)) {
+        pasted.text = *checked.text;
+        readLines(pasted, pasted.text);
+    }
+    pasted.signature = std::move(signature);
 }
 
 std::optional<DigestKind> suggestedAlgorithm(const PastedValue& pasted, DigestKind selected,
@@ -350,10 +435,11 @@ std::optional<DigestKind> suggestedAlgorithm(const PastedValue& pasted, DigestKi
     return common;
 }
 
-KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
-                                 const std::string& fileName, Selection how) {
-    if (list.empty() || list.size() > kAlgorithmCount)
-        return {Verdict::NeedFiles, {}};
+namespace {
+
+// The check of the pasted lines (of a signed paste, those its signature covers).
+KnownValueCheck checkLines(const DigestList& list, DigestKind selected, const PastedValue& pasted,
+                           const std::string& fileName, Selection how) {
     if (matchesAsTyped(list, selected, pasted.text))
         return {Verdict::Match, {}};
     if (!pasted.onlyChecksumLines || pasted.lines.empty()) {
@@ -373,6 +459,26 @@ KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, co
     if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
         check.note = joined("说明：这一行写的文件名是 " + line->name + "，不是 " + fileName, check.note);
     return check;
+}
+
+} // namespace
+
+KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
+                                 const std::string& fileName, Selection how) {
+    if (list.empty() || list.size() > kAlgorithmCount)
+        return {Verdict::NeedFiles, {}};
+    if (!pasted.signature)
+        return checkLines(list, selected, pasted, fileName, how);
+    if (const std::optional<std::string> refused = signatureRefusal(*pasted.signature))
+        return {Verdict::Mismatch, *refused};
+    KnownValueCheck check = checkLines(list, selected, pasted, fileName, how);
+    check.note = joined(signatureNote(*pasted.signature), check.note);
+    return check;
+}
+
+
+std::optional<std::string> refusedSignature(const PastedValue& pasted) {
+    return pasted.signature ? signatureRefusal(*pasted.signature) : std::nullopt;
 }
 
 void noteFurtherRead(KnownValueCheck& check, DigestSet made) {

@@ -3,6 +3,7 @@
 // or a whole list. The value for the file is found in it; nothing else is guessed.
 #include "ChecksumLine.h"
 #include "DigestList.h"
+#include "ListSignature.h"
 #include "Verdicts.h"
 
 #include <optional>
@@ -10,13 +11,30 @@
 
 namespace jiaoyan {
 
+// A clearsigned list pasted whole, as a publisher's web page shows it. Its lines are
+// believed only once its signature was checked, and then only the text GPGME
+// returns for the one block; nothing around the block is read.
+struct PastedSignature {
+    std::string block;        // from its header line to its footer line, as pasted
+    bool textAround = false;  // lines outside the block, not read
+    bool severalBlocks = false; // refused
+    std::optional<ListSignature> checked; // once checkPastedSignature has run
+};
+
 struct PastedValue {
-    std::string text;                // as pasted
-    std::vector<ChecksumLine> lines; // the text's checksum lines, in order
+    std::string text;                // as pasted, without a byte-order mark; of a checked block, its signed text
+    std::vector<ChecksumLine> lines; // the text's checksum lines, in order (of a block not yet checked, its
+                                     // lines as they look, for the drop-down to follow and nothing else)
     bool onlyChecksumLines = false;  // nothing else in it but blank and comment lines
+    std::optional<PastedSignature> signature;
 };
 
 PastedValue readPastedValue(const std::string& text);
+
+// Checks the signature of a pasted clearsigned block against the keyring, and reads
+// the lines of the text it covers. It takes a while (GnuPG runs): on a task's thread,
+// when the check runs. `gnupgHome`: empty for GNUPGHOME or ~/.gnupg.
+void checkPastedSignature(PastedValue& pasted, const std::string& gnupgHome = {});
 
 // The algorithm the pasted text points to, when it points to exactly one: a tag
 // names it; otherwise the length of the digest for this file (32 digits are MD5
@@ -56,6 +74,11 @@ DigestPlan digestPlanFor(const PastedValue& pasted, DigestKind selected, const s
 // tried with the further ones of its length made, unless the algorithm was named.
 KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
                                  const std::string& fileName, Selection how = Selection::Chosen);
+
+// Of a signed paste whose lines cannot be believed (several blocks, a block not yet
+// checked or not well formed, a bad signature or one that could not be checked),
+// the note that says why; nothing otherwise.
+std::optional<std::string> refusedSignature(const PastedValue& pasted);
 
 // Says in the note that the check read the file once more and made `made` (before
 // what the verdict's note says).

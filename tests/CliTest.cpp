@@ -1,6 +1,7 @@
 // jiaoyan-cli as a script sees it: its output bytes and exit codes.
 #include "CommandOutput.h"
 #include "PastedCases.h"
+#include "SignedPastes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -141,11 +142,11 @@ TEST(Cli, CheckOfAnEmptyFilesCrc32) {
     EXPECT_EQ(cli("check " + quoted(written.out) + " " + empty).code, 0) << written.out;
 }
 
-// The same pasted values as the page takes, through check without an algorithm.
-TEST(Cli, CheckFindsTheAlgorithmAndTheValueInWhatWasPasted) {
+// Pasted values through check without an algorithm, as the page takes them.
+void expectPastedCases(const std::vector<PastedCase>& cases) {
     TempDir dir;
     const std::string file = quoted(dir.write("abc.txt", "abc"));
-    for (const PastedCase& c : pasted::cases()) {
+    for (const PastedCase& c : cases) {
         const std::string value = c.text;
         CliRun r = cli("check " + quoted(value) + " " + file);
         EXPECT_EQ(r.code, c.passes ? 0 : 1) << c.what;
@@ -158,11 +159,29 @@ TEST(Cli, CheckFindsTheAlgorithmAndTheValueInWhatWasPasted) {
             EXPECT_NE(said.find(c.note), std::string::npos) << c.what << ": " << said;
         }
     }
+}
+
+TEST(Cli, CheckFindsTheAlgorithmAndTheValueInWhatWasPasted) {
+    expectPastedCases(pasted::cases());
+    TempDir dir;
+    const std::string file = quoted(dir.write("abc.txt", "abc"));
     // With the algorithm named, the same forms keep its meaning.
     EXPECT_EQ(cli("check SHA256 " + quoted(pasted::sha256 + "  abc.txt") + " " + file).code, 0);
     EXPECT_EQ(cli("check MD2 " + quoted(pasted::md2) + " " + file).code, 0);
+    // A named algorithm is that one alone: SM3's value is no SHA-256.
+    EXPECT_EQ(cli("check SHA256 " + quoted(pasted::sm3) + " " + file).code, 1);
+    EXPECT_EQ(cli("check SHA512 " + quoted(pasted::blake2b) + " " + file).code, 1);
     EXPECT_EQ(cli("check SHA1 " + quoted(pasted::sha256 + "  abc.txt") + " " + file).code, 1);
     EXPECT_EQ(cli("check " + quoted(pasted::sha256) + " " + quoted(dir / "missing")).code, 2);
+}
+
+// A clearsigned list pasted whole: only what its signature covers is read.
+TEST(Cli, CheckOfAClearsignedListPastedWhole) {
+    Gnupg keys;
+    TempDir dir;
+    ::setenv("GNUPGHOME", keys.user.path().c_str(), 1);
+    expectPastedCases(signedPastes(keys, dir));
+    ::unsetenv("GNUPGHOME");
 }
 
 } // namespace

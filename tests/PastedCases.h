@@ -9,7 +9,7 @@ struct PastedCase {
     std::string text;
     const char* selected; // the drop-down after the text is typed, from MD5
     bool passes;
-    const char* note; // a part of the note line; "" for no note
+    std::string note; // a part of the note line; "" for no note
 };
 
 namespace pasted {

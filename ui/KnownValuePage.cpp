@@ -50,7 +50,16 @@ Handler KnownValuePage::knownValue() {
             co_return;
         m_check.collectMd2();
     }
-    const PastedValue pasted = readPastedValue(window.knownValueText().toStdString());
+    PastedValue pasted = readPastedValue(window.knownValueText().toStdString());
+    if (pasted.signature) {
+        // GnuPG checks a pasted signed list when the check runs, never as it is typed.
+        const auto checked = std::make_shared<PastedValue>(pasted);
+        const auto task = DigestTask::startWork(shownName(fileName()),
+                                                [checked](DigestTask&) { checkPastedSignature(*checked); });
+        if (!co_await TaskWait(task, &window))
+            co_return;
+        pasted = *checked;
+    }
     // The six are made on the drop; the plan says what the check reads beyond them.
     const DigestPlan plan = digestPlanFor(pasted, selected, fileName());
     DigestList digests = m_check.list();
