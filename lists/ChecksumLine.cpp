@@ -64,8 +64,9 @@ std::optional<ChecksumLine> coreutilsLine(std::string_view line, bool escaped, b
     const bool digestLength = pasted ? firstOfLength(end).has_value() : algorithmOfLength(end).has_value();
     if (!digestLength || end + 1 >= line.size())
         return std::nullopt;
-    const bool indicator = end + 2 < line.size() && line[end] == ' ' && (line[end + 1] == ' ' || line[end + 1] == '*');
-    const bool oneBlank = pasted && !indicator && (line[end] == ' ' || line[end] == '\t');
+    const bool separator = line[end] == ' ' || (pasted && line[end] == '\t');
+    const bool indicator = separator && end + 2 < line.size() && (line[end + 1] == ' ' || line[end + 1] == '*');
+    const bool oneBlank = pasted && separator && !indicator;
     if (!indicator && !oneBlank)
         return std::nullopt;
     std::string_view rawName = line.substr(end + (indicator ? 2 : 1));

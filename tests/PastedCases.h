@@ -144,6 +144,9 @@ inline std::vector<PastedCase> cases() {
         // One blank or a tab between digest and name, as sha256sum -c takes them.
         {"a line with one blank", sha256 + " abc.txt", "SHA256", true, ""},
         {"a line with a tab", md5 + "\tabc.txt\n", "MD5", true, ""},
+        {"a binary line with a tab", sha1 + "\t*abc.txt", "SHA1", true, ""},
+        {"a line with one blank naming \"*abc.txt\" by a tab and a blank", sha1 + " \t*abc.txt", "SHA1", true,
+         "这一行写的文件名是 \t*abc.txt"},
         {"a list with one blank, this file's line wrong", sha256 + " other.iso\n" + otherSha256 + " abc.txt\n", "SHA256",
          false, "第 1 个字符"},
         // A byte-order mark copied from an editor is no part of the value.
