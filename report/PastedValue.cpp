@@ -21,6 +21,14 @@ std::optional<DigestKind> algorithmOfLine(const ChecksumLine& line, DigestKind s
     return algorithmOfLength(line.digest.size());
 }
 
+// A name as a note writes it: a pasted line may name a file with a line break (as
+// coreutils escapes it) or other control characters, which must not start a line
+// of the note or hide in it.
+std::string inNote(std::string_view name) {
+    bool escaped = false;
+    return escapedName(name, escaped, NameEscapes::Controls);
+}
+
 // A name without the blanks and tabs a copy leaves after it.
 std::string_view withoutTrailingBlanks(std::string_view name) {
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
@@ -235,23 +243,30 @@ std::optional<KnownValueCheck> contradictingLine(const PastedValue& pasted, cons
         if (contradicted)
             return;
         if (const std::optional<DigestKind> kind = contradiction(line, selected, list))
-            contradicted = KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + line.name + " 的 " +
+            contradicted = KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + inNote(line.name) + " 的 " +
                                                                   algorithmOf(*kind).name + " 校验值与文件不符"};
     });
     return contradicted;
 }
 
 // No line names the file: it matches only a line with its very digest.
+// Every line is tried with the algorithm it most likely is before any with the others
+// of its length, as the reads make them: the line found is the same whether the
+// others were made or not.
 KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected, Selection how,
                                  const DigestList& list, const std::string& fileName) {
-    for (const ChecksumLine& line : pasted.lines)
-        for (const auto& [kind, note] : candidatesOf(line, selected, how)) {
-            const std::string digest = textOf(list, kind);
-            if (!digest.empty() && lowered(line.digest) == lowered(digest))
-                return {Verdict::Match,
-                        joined("说明：没有一行写的是 " + fileName + "，相符的一行写的是 " + line.name, note)};
+    for (const bool likeliest : {true, false})
+        for (const ChecksumLine& line : pasted.lines) {
+            const auto candidates = candidatesOf(line, selected, how);
+            for (std::size_t i = 0; i < candidates.size(); ++i) {
+                const auto& [kind, note] = candidates[i];
+                const std::string digest = textOf(list, kind);
+                if ((i == 0) == likeliest && !digest.empty() && lowered(line.digest) == lowered(digest))
+                    return {Verdict::Match,
+                            joined("说明：没有一行写的是 " + inNote(fileName) + "，相符的一行写的是 " + inNote(line.name), note)};
+            }
         }
-    return {Verdict::Mismatch, "说明：粘贴的内容中没有一行写的是 " + fileName};
+    return {Verdict::Mismatch, "说明：粘贴的内容中没有一行写的是 " + inNote(fileName)};
 }
 
 // The text as it always was compared, blanks around it and ASCII case aside.
@@ -457,7 +472,7 @@ KnownValueCheck checkLines(const DigestList& list, DigestKind selected, const Pa
             return *contradicted;
     // A single line is decided by its digest: a renamed download still matches.
     if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
-        check.note = joined("说明：这一行写的文件名是 " + line->name + "，不是 " + fileName, check.note);
+        check.note = joined("说明：这一行写的文件名是 " + inNote(line->name) + "，不是 " + inNote(fileName), check.note);
     return check;
 }
 

@@ -146,7 +146,10 @@ inline std::vector<PastedCase> cases() {
         {"a line with a tab", md5 + "\tabc.txt\n", "MD5", true, ""},
         {"a binary line with a tab", sha1 + "\t*abc.txt", "SHA1", true, ""},
         {"a line with one blank naming \"*abc.txt\" by a tab and a blank", sha1 + " \t*abc.txt", "SHA1", true,
-         "这一行写的文件名是 \t*abc.txt"},
+         "这一行写的文件名是 \\t*abc.txt"},
+        // A name may hold a line break, as coreutils escapes it; the note writes it escaped, on one line.
+        {"an escaped name with a line break", "\\" + sha256 + "  a\\nbc.txt", "SHA256", true,
+         "这一行写的文件名是 a\\nbc.txt，不是 abc.txt"},
         {"a list with one blank, this file's line wrong", sha256 + " other.iso\n" + otherSha256 + " abc.txt\n", "SHA256",
          false, "第 1 个字符"},
         // A byte-order mark copied from an editor is no part of the value.

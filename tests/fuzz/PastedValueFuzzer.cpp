@@ -1,5 +1,5 @@
 // Whatever is pasted as a known value: every line read holds a digest of hex
-// digits (of its tag's length when it has one) and a name of one line; a check
+// digits (of its tag's length when it has one); every note is one line; a check
 // passes only on a digest of the file in an algorithm the text may mean; and the
 // digests the plan reads are all the check needs.
 #include "PastedValue.h"
@@ -67,12 +67,15 @@ DigestList madeOnly(DigestSet further) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const PastedValue pasted = readPastedValue(std::string(reinterpret_cast<const char*>(data), size));
     for (const ChecksumLine& line : pasted.lines)
-        if (line.digest.empty() || !isHex(line.digest) || line.name.find('\n') != std::string::npos ||
+        if (line.digest.empty() || !isHex(line.digest) ||
             (line.algorithm && line.digest.size() != algorithmOf(*line.algorithm).hexLength))
             std::abort();
     for (const Algorithm& a : kAlgorithms) {
         suggestedAlgorithm(pasted, a.kind, "abc.txt");
         const KnownValueCheck check = checkPastedValue(kAbc, a.kind, pasted, "abc.txt");
+        // A name may hold a line break (as coreutils escapes it); the note is one line whatever it names.
+        if (check.note.find_first_of("\r\n") != std::string::npos)
+            std::abort();
         if (check.verdict == Verdict::Match && !matchIsFounded(pasted, a.kind))
             std::abort();
         // Following the plan (the window's six made) gives what every digest gives.
