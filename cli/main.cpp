@@ -88,13 +88,15 @@ int list(const std::string& path) {
 // The digests of FILE as the user typed it, read once, added to `digests` (every
 // algorithm's, those not made empty); false when it could not be read, and then
 // the reason is said.
-bool readNamedFile(const std::string& path, DigestSet kinds, DigestList& digests, std::optional<FileIdentity>& version) {
+bool readNamedFile(const std::string& path, DigestSet kinds, DigestList& digests,
+                   std::optional<FileIdentity>& version) {
     DigestJob job;
     job.digests = kinds;
     job.expected = version; // a second read of another version mixes nothing
     const DigestOutcome outcome = digestNamedInput(path, job);
     if (!outcome.ok()) {
-        const int error = outcome.failure == DigestOutcome::Failure::Open && outcome.openError ? outcome.openError : 0;
+        const int error =
+            outcome.failure == DigestOutcome::Failure::Open && outcome.openError ? outcome.openError : 0;
         std::fprintf(stderr, "jiaoyan-cli: %s: %s\n", path.c_str(),
                      error ? std::strerror(error)
                            : outcome.failure == DigestOutcome::Failure::Changed ? "changed while it was read"

@@ -143,8 +143,8 @@ KnownValueCheck checkFurtherLine(const ChecksumLine& line, const DigestList& lis
 
 // An untagged value that is not the selected algorithm's, tried with the further
 // ones of its length; the note says which it is.
-std::optional<KnownValueCheck> checkSharingLength(const std::string& written, DigestKind selected, Selection how,
-                                                  const DigestList& list) {
+std::optional<KnownValueCheck> checkSharingLength(const std::string& written, DigestKind selected,
+                                                  Selection how, const DigestList& list) {
     if (written.size() != algorithmOf(selected).hexLength)
         return std::nullopt;
     for (DigestKind kind : sharingLength(selected, how)) {
@@ -243,8 +243,9 @@ std::optional<KnownValueCheck> contradictingLine(const PastedValue& pasted, cons
         if (contradicted)
             return;
         if (const std::optional<DigestKind> kind = contradiction(line, selected, list))
-            contradicted = KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + inNote(line.name) + " 的 " +
-                                                                  algorithmOf(*kind).name + " 校验值与文件不符"};
+            contradicted =
+                KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + inNote(line.name) + " 的 " +
+                                                       algorithmOf(*kind).name + " 校验值与文件不符"};
     });
     return contradicted;
 }
@@ -262,8 +263,9 @@ KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected,
                 const auto& [kind, note] = candidates[i];
                 const std::string digest = textOf(list, kind);
                 if ((i == 0) == likeliest && !digest.empty() && lowered(line.digest) == lowered(digest))
-                    return {Verdict::Match,
-                            joined("说明：没有一行写的是 " + inNote(fileName) + "，相符的一行写的是 " + inNote(line.name), note)};
+                    return {Verdict::Match, joined("说明：没有一行写的是 " + inNote(fileName) +
+                                                       "，相符的一行写的是 " + inNote(line.name),
+                                                   note)};
             }
         }
     return {Verdict::Mismatch, "说明：粘贴的内容中没有一行写的是 " + inNote(fileName)};
@@ -376,7 +378,8 @@ std::optional<PastedSignature> signedBlockIn(std::string_view text) {
     for (auto line = header; line != past; ++line)
         signature.block.append(*line).append("\n");
     const auto written = [](std::string_view line) { return !line.empty(); };
-    signature.textAround = std::any_of(lines.begin(), header, written) || std::any_of(past, lines.end(), written);
+    signature.textAround =
+        std::any_of(lines.begin(), header, written) || std::any_of(past, lines.end(), written);
     return signature;
 }
 
@@ -472,7 +475,8 @@ KnownValueCheck checkLines(const DigestList& list, DigestKind selected, const Pa
             return *contradicted;
     // A single line is decided by its digest: a renamed download still matches.
     if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
-        check.note = joined("说明：这一行写的文件名是 " + inNote(line->name) + "，不是 " + inNote(fileName), check.note);
+        check.note =
+            joined("说明：这一行写的文件名是 " + inNote(line->name) + "，不是 " + inNote(fileName), check.note);
     return check;
 }
 

@@ -15,9 +15,9 @@ namespace jiaoyan {
 // believed only once its signature was checked, and then only the text GPGME
 // returns for the one block; nothing around the block is read.
 struct PastedSignature {
-    std::string block;        // from its header line to its footer line, as pasted
-    bool textAround = false;  // lines outside the block, not read
-    bool severalBlocks = false; // refused
+    std::string block;                    // from its header line to its footer line, as pasted
+    bool textAround = false;              // lines outside the block, not read
+    bool severalBlocks = false;           // refused
     std::optional<ListSignature> checked; // once checkPastedSignature has run
 };
 
