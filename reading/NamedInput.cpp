@@ -19,10 +19,14 @@ DigestOutcome notOpened(int error) {
 
 bool isRereadable(const std::string& path) {
     struct stat st {};
+    if (path == "-")
+        return false;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 DigestOutcome digestNamedInput(const std::string& path, const DigestJob& job) {
+    if (path == "-")
+        return digestStream(STDIN_FILENO, job);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return notOpened(errno);

@@ -9,11 +9,11 @@ namespace jiaoyan {
 
 // The digests of `path`: a regular file through the engine (its version kept, and
 // `job.expected` holding), anything else that opens (a pipe, /dev/stdin, a device)
-// as a stream read to its end. Unreadable with failure Open and openError EISDIR for
+// and "-" (standard input) as a stream read to its end. Unreadable with failure Open and openError EISDIR for
 // a folder, the open's errno (ENOENT for a missing file) when it does not open.
 DigestOutcome digestNamedInput(const std::string& path, const DigestJob& job);
 
-// Whether a second read of `path` reads the same bytes again: a regular file.
+// Whether a second read of `path` reads the same bytes again: a regular file, not "-".
 bool isRereadable(const std::string& path);
 
 } // namespace jiaoyan

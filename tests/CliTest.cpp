@@ -209,6 +209,8 @@ TEST(Cli, CheckReadsTheFileTypedAsSha256sumDoes) {
         {"a pipe of other bytes", cli + " check SHA256 " + pasted::sha256 + " <(printf abd)",
          "校验失败! 文件信息与已知内容不相同!\n", 1, "说明：校验值从第 1 个字符起不同\n"},
         {"standard input from a pipe", "printf abc | " + cli + " check " + pasted::md5 + " /dev/stdin", ok, 0, ""},
+        {"\"-\", standard input", "printf abc | " + cli + " check " + pasted::sm3 + " -", ok, 0,
+         "说明：这是 SM3 校验值，与文件相符，不是 SHA256 校验值\n"},
         {"standard input from the file", cli + " check " + pasted::md5 + " /dev/stdin < abc.txt", ok, 0, ""},
         {"a folder", cli + " check " + pasted::md5 + " folder", "", 2, "jiaoyan-cli: folder: Is a directory\n"},
         {"a missing file", cli + " check " + pasted::md5 + " missing", "", 2,
