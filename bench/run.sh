@@ -41,6 +41,13 @@ for pair in MD5:md5sum SHA1:sha1sum SHA256:sha256sum SHA512:sha512sum; do
   hyperfine --warmup 1 --runs 5 "$cli check $algo $value $big" "$tool $big"
 done
 
+echo "== 1 GiB in page cache: check of a SHA-256 value named, bare, and a bare value that is SM3's (a second read),"
+echo "   beside sha256sum and openssl dgst -sha256"
+sha=$(sha256sum "$big" | cut -d' ' -f1)
+sm3=$(openssl dgst -sm3 -r "$big" | cut -d' ' -f1)
+hyperfine --warmup 1 --runs 5 "$cli check SHA256 $sha $big" "$cli check $sha $big" "$cli check $sm3 $big" \
+  "sha256sum $big" "openssl dgst -sha256 $big"
+
 echo "== 1 GiB in page cache: sum of each further algorithm beside its peer, and cat for the memory's speed"
 for pair in "BLAKE2b:b2sum" "SHA3-256:openssl dgst -sha3-256" "SHA3-512:openssl dgst -sha3-512" \
             "SM3:openssl dgst -sm3" "XXH64:xxhsum -H1" "XXH128:xxhsum -H2" "XXH3:xxhsum -H3"; do

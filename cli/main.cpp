@@ -2,8 +2,8 @@
 // only the digests its answer needs.
 #include "ContentComparison.h"
 #include "FileReport.h"
-#include "FileSource.h"
 #include "ListCommands.h"
+#include "NamedInput.h"
 #include "PastedValue.h"
 #include "Verdicts.h"
 
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,37 +86,81 @@ int list(const std::string& path) {
     return digests.empty() ? kExitNoDigests : 0;
 }
 
+// The digests of FILE as the user typed it, read once, added to `digests` (every
+// algorithm's, those not made empty); false when it could not be read, and then
+// the reason is said.
+bool readNamedFile(const std::string& path, DigestSet kinds, DigestList& digests,
+                   std::optional<FileIdentity>& version) {
+    DigestJob job;
+    job.digests = kinds;
+    job.expected = version; // a second read of another version mixes nothing
+    const DigestOutcome outcome = digestNamedInput(path, job);
+    if (!outcome.ok()) {
+        const int error =
+            outcome.failure == DigestOutcome::Failure::Open && outcome.openError ? outcome.openError : 0;
+        std::fprintf(stderr, "jiaoyan-cli: %s: %s\n", path.c_str(),
+                     error ? std::strerror(error)
+                           : outcome.failure == DigestOutcome::Failure::Changed ? "changed while it was read"
+                                                                                : "read error");
+        return false;
+    }
+    version = outcome.identity;
+    digests.resize(kAlgorithmCount);
+    for (std::size_t i = 0; i < kAlgorithmCount; ++i)
+        if (!outcome.texts[i].empty())
+            digests[i] = outcome.texts[i];
+    return true;
+}
+
 // The known-value check of a pasted value: a bare digest, a checksum line or a list.
-// With no algorithm named, the value's own tag or length says which; a tag of an
-// algorithm beyond the six is checked with it, and a bare value with the further
-// algorithms of its length too, all in one read of the file.
+// With no algorithm named, the value's own tag or length says which, and a mismatch
+// of an untagged value reads the file again for the others of its length; a named
+// algorithm is that one alone.
 int check(std::optional<std::string> algorithm, const std::string& value, const std::string& path) {
-    const PastedValue pasted = readPastedValue(value);
+    PastedValue pasted = readPastedValue(value);
+    checkPastedSignature(pasted); // a signed list pasted whole: only what its signature covers is read
     const std::string name = fileNameOf(path);
-    std::optional<DigestKind> kind;
+    DigestKind selected = DigestKind::Md5;
+    bool known = false;
     bool standIn = false;
     if (algorithm) {
-        kind = algorithmNamed(*algorithm);
-        if (!kind)
+        const std::optional<DigestKind> named = algorithmNamed(*algorithm);
+        if (!named)
             return usage();
-    } else {
-        kind = suggestedAlgorithm(pasted, DigestKind::Md5, name);
+        selected = *named;
+        known = true;
+    } else if (const std::optional<DigestKind> found = suggestedAlgorithm(pasted, DigestKind::Md5, name)) {
         // A further algorithm's tag: its lines are checked with it, as in the window,
         // where MD5 stands in for the selection and is not made.
-        standIn = kind && !inWindow(*kind);
-        if (standIn)
-            kind = DigestKind::Md5;
+        standIn = !inWindow(*found);
+        selected = standIn ? DigestKind::Md5 : *found;
+        known = true;
     }
-    KnownValueCheck result;
-    if (!kind) {
-        // No digest length, no tag: nothing to compare with, as a wrong value.
-        result = {FileSource(path).isOpen() ? Verdict::Mismatch : Verdict::NeedFiles,
-                  "说明：从输入的值看不出是哪种校验值"};
-    } else {
-        const DigestSet further = furtherDigestsFor(pasted, *kind, name);
-        const DigestSet digests =
-            (standIn ? further : further.with(*kind)).with(namesakeDigestsFor(pasted, *kind, name));
-        result = checkPastedValue(digestsOf(path, digests), *kind, pasted, name);
+    KnownValueCheck result{Verdict::Mismatch, "说明：从输入的值看不出是哪种校验值"};
+    if (const std::optional<std::string> refused = refusedSignature(pasted)) {
+        result.note = *refused;
+        known = false;
+    }
+    const Selection how = algorithm ? Selection::Named : Selection::Chosen;
+    DigestPlan plan = known ? digestPlanFor(pasted, selected, name, how) : DigestPlan{};
+    if (standIn)
+        plan.first = plan.first.without(selected);
+    // What cannot be read twice (a pipe) makes everything in its one read.
+    if (!isRereadable(path))
+        plan = {plan.first.with(plan.second), {}};
+    DigestList digests;
+    std::optional<FileIdentity> version;
+    // A value that says no algorithm is compared with nothing; the file is only looked at.
+    if ((known || !isRereadable(path)) && !readNamedFile(path, plan.first, digests, version))
+        return kExitNoDigests;
+    if (known) {
+        result = checkPastedValue(digests, selected, pasted, name, how);
+        if (result.verdict == Verdict::Mismatch && !plan.second.empty()) {
+            if (!readNamedFile(path, plan.second, digests, version))
+                return kExitNoDigests;
+            result = checkPastedValue(digests, selected, pasted, name, how);
+            noteFurtherRead(result, plan.second);
+        }
     }
     write(std::string(checkText(result.verdict)) + "\n");
     if (!result.note.empty() && result.verdict != Verdict::NeedFiles)

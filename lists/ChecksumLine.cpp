@@ -57,22 +57,26 @@ std::optional<ChecksumLine> opensslLine(std::string_view line) {
                         std::string(line.substr(open + 1, close - open - 1)), false};
 }
 
-// "HASH  name", "HASH *name"; with `anyLength` a digest of any length of the table,
-// else of the six's.
-std::optional<ChecksumLine> coreutilsLine(std::string_view line, bool escaped, bool anyLength) {
+// "HASH  name", "HASH *name"; with `pasted` a digest of any length of the table, else
+// of the six's, and also "HASH name" and "HASH<tab>name" as sha256sum -c reads them.
+std::optional<ChecksumLine> coreutilsLine(std::string_view line, bool escaped, bool pasted) {
     std::size_t end = 0;
     while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end])))
         ++end;
-    const bool digestLength = anyLength ? firstOfLength(end).has_value() : algorithmOfLength(end).has_value();
-    if (!digestLength || end + 2 >= line.size() || line[end] != ' ' ||
-        (line[end + 1] != ' ' && line[end + 1] != '*'))
+    const bool digestLength = pasted ? firstOfLength(end).has_value() : algorithmOfLength(end).has_value();
+    if (!digestLength || end + 1 >= line.size())
         return std::nullopt;
-    std::string_view rawName = line.substr(end + 2);
+    const bool separator = line[end] == ' ' || (pasted && line[end] == '\t');
+    const bool indicator = separator && end + 2 < line.size() && (line[end + 1] == ' ' || line[end + 1] == '*');
+    const bool oneBlank = pasted && separator && !indicator;
+    if (!indicator && !oneBlank)
+        return std::nullopt;
+    std::string_view rawName = line.substr(end + (indicator ? 2 : 1));
     std::optional<std::string> name = escaped ? unescapedName(rawName) : std::string(rawName);
     if (!name || name->empty())
         return std::nullopt;
     return ChecksumLine{ChecksumLine::Form::Coreutils, std::nullopt, std::string(line.substr(0, end)), std::move(*name),
-                        line[end + 1] == '*'};
+                        indicator && line[end + 1] == '*'};
 }
 
 // "name CRC32": the last blank-separated field is eight hex digits.
@@ -136,15 +140,9 @@ std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAl
 }
 
 std::optional<ChecksumLine> parsePastedLine(std::string_view line) {
-    const Forms pasted{true, false, true};
-    // Blanks after a name are the name's ("HASH  f.txt " names "f.txt "); after a
-    // digest that ends its line they are the paste's.
-    if (auto asWritten = parsedLine(line, pasted))
-        return asWritten;
-    std::optional<ChecksumLine> withoutBlanks = parsedLine(trimmed(line), pasted);
-    if (withoutBlanks && withoutBlanks->form == ChecksumLine::Form::Coreutils)
-        return std::nullopt;
-    return withoutBlanks;
+    // Blanks after a pasted line are the copy's, after a name too ("HASH  f.txt "
+    // names "f.txt"); a list file keeps them in the name, as coreutils does.
+    return parsedLine(trimmed(line), {true, false, true});
 }
 
 std::optional<std::string> unescapedName(std::string_view name) {

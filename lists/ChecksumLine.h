@@ -25,9 +25,10 @@ struct ChecksumLine {
 std::optional<ChecksumLine> parseChecksumLine(std::string_view line, bool bareAllowed, bool sfvAllowed);
 
 // A line of pasted text, read more widely than a list's: a bare digest, the forms
-// above but SFV with untagged digests of every length of the algorithm table, and
-// OpenSSL's "TAG(name)= HASH" as `openssl dgst` writes it. Blanks at its end are a
-// paste's, not a name's.
+// above but SFV with untagged digests of every length of the algorithm table, one
+// blank or a tab between digest and name as sha256sum -c takes them, and OpenSSL's
+// "TAG(name)= HASH" as `openssl dgst` writes it. Blanks at its end are a paste's,
+// not a name's.
 std::optional<ChecksumLine> parsePastedLine(std::string_view line);
 
 // Comment ("#", and ";" for SFV) and blank lines.

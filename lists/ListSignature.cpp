@@ -471,6 +471,8 @@ std::vector<std::string> detachedSignaturesOf(const std::string& listPath) {
 
 bool opensClearsignedBlock(std::string_view line) { return startsWith(line, kClearsignedLead); }
 
+bool closesSignatureBlock(std::string_view line) { return isExactly(line, kSignatureFooter); }
+
 ClearsignedSplit splitClearsigned(std::string_view text) {
     ClearsignedSplit split;
     if (!opensClearsignedBlock(text) && text.find("\n" + std::string(kClearsignedLead)) == std::string_view::npos)

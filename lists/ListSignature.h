@@ -85,6 +85,8 @@ bool holdsClearsignedText(const std::string& path);
 // A line that makes a text signed-looking: without a detached signature and any such
 // line, a list's text is unsigned and read as it is, never held for the check.
 bool opensClearsignedBlock(std::string_view line);
+// The line that ends a signature block: exactly its armor footer, a carriage return at most after it.
+bool closesSignatureBlock(std::string_view line);
 
 // How a list's text is signed, by its lines alone. A clearsigned list is exactly
 // one block: blank lines at most around it, its header line exactly the header.

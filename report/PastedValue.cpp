@@ -2,6 +2,7 @@
 
 #include "FileReport.h"
 #include "Hex.h"
+#include "SignatureLines.h"
 
 #include <algorithm>
 
@@ -20,8 +21,24 @@ std::optional<DigestKind> algorithmOfLine(const ChecksumLine& line, DigestKind s
     return algorithmOfLength(line.digest.size());
 }
 
+// A name as a note writes it: a pasted line may name a file with a line break (as
+// coreutils escapes it) or other control characters, which must not start a line
+// of the note or hide in it.
+std::string inNote(std::string_view name) {
+    bool escaped = false;
+    return escapedName(name, escaped, NameEscapes::Controls);
+}
+
+// A name without the blanks and tabs a copy leaves after it.
+std::string_view withoutTrailingBlanks(std::string_view name) {
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    return name;
+}
+
 bool namesFile(const ChecksumLine& line, const std::string& fileName) {
-    return !fileName.empty() && !line.name.empty() && fileNameOf(line.name) == fileName;
+    return !fileName.empty() && !line.name.empty() &&
+           withoutTrailingBlanks(fileNameOf(line.name)) == withoutTrailingBlanks(fileName);
 }
 
 // The line that speaks for the file: the only line, or among several the one
@@ -81,10 +98,10 @@ std::string textOf(const DigestList& list, DigestKind kind) {
 }
 
 // The further algorithms an untagged value of the selected one's length may be;
-// none when the selected one is itself a further one, named on the command line.
-std::vector<DigestKind> sharingLength(DigestKind selected) {
+// none when the selected one was named or is itself a further one.
+std::vector<DigestKind> sharingLength(DigestKind selected, Selection how) {
     std::vector<DigestKind> kinds;
-    if (!inWindow(selected))
+    if (how == Selection::Named || !inWindow(selected))
         return kinds;
     for (const Algorithm& a : kAlgorithms)
         if (!inWindow(a.kind) && a.triedByLength && a.hexLength == algorithmOf(selected).hexLength)
@@ -111,9 +128,9 @@ std::string sharingLengthNote(DigestKind kind, DigestKind selected) {
 }
 
 // A further algorithm's tag stands over one of the six, which the window's list may
-// show for want of it, never over another further one, which only the command line names.
-bool furtherTagStands(const ChecksumLine& line, DigestKind selected) {
-    return line.algorithm && !inWindow(*line.algorithm) && inWindow(selected);
+// show for want of it, never over an algorithm named.
+bool furtherTagStands(const ChecksumLine& line, DigestKind selected, Selection how) {
+    return line.algorithm && !inWindow(*line.algorithm) && inWindow(selected) && how == Selection::Chosen;
 }
 
 // A line tagged with an algorithm beyond the six: checked with it, whatever is selected.
@@ -127,10 +144,10 @@ KnownValueCheck checkFurtherLine(const ChecksumLine& line, const DigestList& lis
 // An untagged value that is not the selected algorithm's, tried with the further
 // ones of its length; the note says which it is.
 std::optional<KnownValueCheck> checkSharingLength(const std::string& written, DigestKind selected,
-                                                  const DigestList& list) {
+                                                  Selection how, const DigestList& list) {
     if (written.size() != algorithmOf(selected).hexLength)
         return std::nullopt;
-    for (DigestKind kind : sharingLength(selected)) {
+    for (DigestKind kind : sharingLength(selected, how)) {
         const std::string digest = textOf(list, kind);
         if (!digest.empty() && lowered(written) == lowered(digest))
             return KnownValueCheck{Verdict::Match, sharingLengthNote(kind, selected)};
@@ -140,17 +157,18 @@ std::optional<KnownValueCheck> checkSharingLength(const std::string& written, Di
 
 // The digest of the line that speaks for the file, with the algorithm its tag names
 // or the selected one (and the further ones of its length).
-KnownValueCheck checkDigestOfLine(const ChecksumLine& line, DigestKind selected, const DigestList& list) {
+KnownValueCheck checkDigestOfLine(const ChecksumLine& line, DigestKind selected, Selection how,
+                                  const DigestList& list) {
     const std::optional<DigestKind> kind = algorithmOfLine(line, selected);
     if (line.algorithm && kind != selected) {
-        if (furtherTagStands(line, selected))
+        if (furtherTagStands(line, selected, how))
             return checkFurtherLine(line, list);
         return {Verdict::Mismatch, std::string("说明：这一行是 ") + algorithmOf(*kind).name + " 校验值，而选择的是 " +
                                        algorithmOf(selected).name};
     }
     KnownValueCheck check = compareDigest(line.digest, textOf(list, selected), selected);
     if (check.verdict == Verdict::Mismatch && !line.algorithm)
-        if (auto other = checkSharingLength(line.digest, selected, list))
+        if (auto other = checkSharingLength(line.digest, selected, how, list))
             check = *other;
     return check;
 }
@@ -158,27 +176,34 @@ KnownValueCheck checkDigestOfLine(const ChecksumLine& line, DigestKind selected,
 // The algorithms a line is tried with, each with the note its match says: the
 // selected one, and for an untagged line those sharing its length; or a further
 // algorithm its tag names.
-std::vector<std::pair<DigestKind, std::string>> candidatesOf(const ChecksumLine& line, DigestKind selected) {
+std::vector<std::pair<DigestKind, std::string>> candidatesOf(const ChecksumLine& line, DigestKind selected,
+                                                             Selection how) {
     std::vector<std::pair<DigestKind, std::string>> candidates;
     if (algorithmOfLine(line, selected) == selected) {
         candidates.emplace_back(selected, std::string());
         if (!line.algorithm)
-            for (DigestKind other : sharingLength(selected))
+            for (DigestKind other : sharingLength(selected, how))
                 candidates.emplace_back(other, sharingLengthNote(other, selected));
-    } else if (furtherTagStands(line, selected)) {
+    } else if (furtherTagStands(line, selected, how)) {
         candidates.emplace_back(*line.algorithm, taggedNote(*line.algorithm));
     }
     return candidates;
 }
 
-// The algorithms a line may be read with: its tag's, else every one of its length
-// (MD2, whose digest costs ninety times MD5's, only when it is the one selected).
+// The algorithms a line may be read with, the usual one first: its tag's, else the
+// one of its length the line for the file would be, then every other one of its
+// length (MD2, whose digest costs ninety times MD5's, only when it is the one
+// selected). Whatever algorithm was named for the value, another line naming the
+// file must hold in one of them.
 std::vector<DigestKind> kindsOfLine(const ChecksumLine& line, DigestKind selected) {
     if (line.algorithm)
         return {*line.algorithm};
     std::vector<DigestKind> kinds;
+    if (const std::optional<DigestKind> usual = algorithmOfLine(line, selected))
+        kinds.push_back(*usual);
     for (const Algorithm& a : kAlgorithms)
-        if (a.hexLength == line.digest.size() && (a.kind != DigestKind::Md2 || selected == DigestKind::Md2))
+        if (a.hexLength == line.digest.size() && (a.kind != DigestKind::Md2 || selected == DigestKind::Md2) &&
+            std::find(kinds.begin(), kinds.end(), a.kind) == kinds.end())
             kinds.push_back(a.kind);
     return kinds;
 }
@@ -218,23 +243,32 @@ std::optional<KnownValueCheck> contradictingLine(const PastedValue& pasted, cons
         if (contradicted)
             return;
         if (const std::optional<DigestKind> kind = contradiction(line, selected, list))
-            contradicted = KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + line.name + " 的 " +
-                                                                  algorithmOf(*kind).name + " 校验值与文件不符"};
+            contradicted =
+                KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + inNote(line.name) + " 的 " +
+                                                       algorithmOf(*kind).name + " 校验值与文件不符"};
     });
     return contradicted;
 }
 
 // No line names the file: it matches only a line with its very digest.
-KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected, const DigestList& list,
-                                 const std::string& fileName) {
-    for (const ChecksumLine& line : pasted.lines)
-        for (const auto& [kind, note] : candidatesOf(line, selected)) {
-            const std::string digest = textOf(list, kind);
-            if (!digest.empty() && lowered(line.digest) == lowered(digest))
-                return {Verdict::Match,
-                        joined("说明：没有一行写的是 " + fileName + "，相符的一行写的是 " + line.name, note)};
+// Every line is tried with the algorithm it most likely is before any with the others
+// of its length, as the reads make them: the line found is the same whether the
+// others were made or not.
+KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected, Selection how,
+                                 const DigestList& list, const std::string& fileName) {
+    for (const bool likeliest : {true, false})
+        for (const ChecksumLine& line : pasted.lines) {
+            const auto candidates = candidatesOf(line, selected, how);
+            for (std::size_t i = 0; i < candidates.size(); ++i) {
+                const auto& [kind, note] = candidates[i];
+                const std::string digest = textOf(list, kind);
+                if ((i == 0) == likeliest && !digest.empty() && lowered(line.digest) == lowered(digest))
+                    return {Verdict::Match, joined("说明：没有一行写的是 " + inNote(fileName) +
+                                                       "，相符的一行写的是 " + inNote(line.name),
+                                                   note)};
+            }
         }
-    return {Verdict::Mismatch, "说明：粘贴的内容中没有一行写的是 " + fileName};
+    return {Verdict::Mismatch, "说明：粘贴的内容中没有一行写的是 " + inNote(fileName)};
 }
 
 // The text as it always was compared, blanks around it and ASCII case aside.
@@ -249,54 +283,55 @@ bool matchesAsTyped(const DigestList& list, DigestKind selected, const std::stri
     return !digest.empty() && lowered(digest) == normalisedKnownValue(text);
 }
 
+// What the second read adds to the first.
+DigestPlan finished(DigestPlan reads) {
+    for (const Algorithm& a : kAlgorithms)
+        if (reads.first.has(a.kind))
+            reads.second = reads.second.without(a.kind);
+    return reads;
+}
+
+// Each kind to the first read, or to the second when `later`.
+void plan(DigestPlan& reads, DigestKind kind, bool later) {
+    if (later)
+        reads.second = reads.second.with(kind);
+    else
+        reads.first = reads.first.with(kind);
+}
+
 } // namespace
+
+DigestPlan digestPlanFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName,
+                         Selection how) {
+    DigestPlan reads{{selected}, {}};
+    if (!pasted.onlyChecksumLines || refusedSignature(pasted))
+        return finished(reads);
+    // The line naming the file, or every line of a list that names it nowhere: what it
+    // is tried with first, then what a mismatch adds.
+    const ChecksumLine* spoken = lineFor(pasted, selected, fileName);
+    for (const ChecksumLine& line : pasted.lines)
+        if (!spoken || &line == spoken) {
+            const auto candidates = candidatesOf(line, selected, how);
+            for (std::size_t i = 0; i < candidates.size(); ++i)
+                plan(reads, candidates[i].first, i > 0);
+        }
+    // The other lines naming the file: each read in its usual algorithm first, so that
+    // a match stands on all of them; in the others of its length after a mismatch.
+    if (spoken)
+        forEachNamesake(pasted, *spoken, [&](const ChecksumLine& line) {
+            // Of a length with no usual algorithm (16 digits), every one at once.
+            const bool usual = algorithmOfLine(line, selected).has_value();
+            const std::vector<DigestKind> kinds = kindsOfLine(line, selected);
+            for (std::size_t i = 0; i < kinds.size(); ++i)
+                plan(reads, kinds[i], usual && i > 0);
+        });
+    return finished(reads);
+}
 
 namespace {
 
-// The kinds of each line naming the file beside the one speaking for it.
-template <class Visit>
-void forEachNamesakeKinds(const PastedValue& pasted, DigestKind selected, const std::string& fileName, Visit visit) {
-    const ChecksumLine* spoken = pasted.onlyChecksumLines ? lineFor(pasted, selected, fileName) : nullptr;
-    if (spoken)
-        forEachNamesake(pasted, *spoken, [&](const ChecksumLine& line) { visit(kindsOfLine(line, selected)); });
-}
-
-} // namespace
-
-DigestSet namesakeDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
-    DigestSet kinds;
-    forEachNamesakeKinds(pasted, selected, fileName, [&](const std::vector<DigestKind>& ofLine) {
-        for (DigestKind kind : ofLine)
-            kinds = kinds.with(kind);
-    });
-    return kinds;
-}
-
-bool namesakeBeyondSix(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
-    bool beyond = false;
-    forEachNamesakeKinds(pasted, selected, fileName, [&](const std::vector<DigestKind>& kinds) {
-        beyond = beyond || std::none_of(kinds.begin(), kinds.end(), inWindow);
-    });
-    return beyond;
-}
-
-DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
-    DigestSet further = inWindow(selected) ? DigestSet() : DigestSet{selected};
-    if (!pasted.onlyChecksumLines)
-        return further;
-    // The line naming the file, or every line of a list that names it nowhere.
-    const ChecksumLine* named = lineFor(pasted, selected, fileName);
-    for (const ChecksumLine& line : pasted.lines)
-        if (!named || &line == named)
-            for (const auto& [kind, note] : candidatesOf(line, selected))
-                if (!inWindow(kind))
-                    further = further.with(kind);
-    return further.with(namesakeDigestsFor(pasted, selected, fileName).beyondWindow());
-}
-
-PastedValue readPastedValue(const std::string& text) {
-    PastedValue pasted;
-    pasted.text = text;
+// The checksum lines of `text` into `pasted`.
+void readLines(PastedValue& pasted, std::string_view text) {
     pasted.onlyChecksumLines = true;
     std::string_view rest(text);
     while (!rest.empty()) {
@@ -315,7 +350,93 @@ PastedValue readPastedValue(const std::string& text) {
         for (const ChecksumLine& line : pasted.lines)
             if (line.form == ChecksumLine::Form::Bare)
                 pasted.onlyChecksumLines = false;
+}
+
+std::string_view withoutEndBlanks(std::string_view line) {
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    return line.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+// The clearsigned block of a pasted text: from the first line that opens one to the
+// footer of its signature, each line without the blanks a copy leaves at its end
+// (its signature does not cover them). Nothing when no line opens a block.
+std::optional<PastedSignature> signedBlockIn(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(withoutEndBlanks(text.substr(at, end - at)));
+        at = end + 1;
+    }
+    const auto opens = [](std::string_view line) { return opensClearsignedBlock(line); };
+    const auto header = std::find_if(lines.begin(), lines.end(), opens);
+    if (header == lines.end())
+        return std::nullopt;
+    PastedSignature signature;
+    signature.severalBlocks = std::count_if(lines.begin(), lines.end(), opens) > 1;
+    auto footer = std::find_if(header, lines.end(), closesSignatureBlock);
+    const auto past = footer == lines.end() ? footer : footer + 1;
+    for (auto line = header; line != past; ++line)
+        signature.block.append(*line).append("\n");
+    const auto written = [](std::string_view line) { return !line.empty(); };
+    signature.textAround =
+        std::any_of(lines.begin(), header, written) || std::any_of(past, lines.end(), written);
+    return signature;
+}
+
+// Why the lines of a signed paste cannot be believed, as the note says it; nothing
+// when they can (its signature good, or by a key the keyring lacks or that expired).
+std::optional<std::string> signatureRefusal(const PastedSignature& signature) {
+    if (signature.severalBlocks)
+        return std::string("说明：粘贴的内容中有不止一个签名块，不予校验");
+    if (!signature.checked)
+        return std::string("说明：粘贴的签名内容还没有核对签名");
+    if (signature.checked->form == ListSignature::Form::Malformed)
+        return std::string("说明：粘贴的签名块不完整或格式不对，不予校验");
+    if (signature.checked->fails() || signature.checked->signatures.empty()) {
+        std::string said;
+        for (const std::string& line : signatureLinesChinese(*signature.checked))
+            said += (said.empty() ? "说明：" : "；") + line;
+        return said;
+    }
+    return std::nullopt;
+}
+
+// Who signed the paste, and whether anything around its block was left unread.
+std::string signatureNote(const PastedSignature& signature) {
+    std::string note;
+    for (const std::string& line : signatureLinesChinese(*signature.checked))
+        note += (note.empty() ? "说明：" : "；") + line;
+    if (signature.textAround)
+        note += "；签名块之外粘贴的内容没有读";
+    return note;
+}
+
+} // namespace
+
+PastedValue readPastedValue(const std::string& text) {
+    PastedValue pasted;
+    // A byte-order mark some editors copy with the text is no part of the value.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    pasted.text = text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+    pasted.signature = signedBlockIn(pasted.text);
+    // Of a block not yet checked, its lines as they look: only for the drop-down.
+    readLines(pasted, pasted.signature ? splitClearsigned(pasted.signature->block).signedText : pasted.text);
     return pasted;
+}
+
+void checkPastedSignature(PastedValue& pasted, const std::string& gnupgHome) {
+    if (!pasted.signature || pasted.signature->severalBlocks || pasted.signature->checked)
+        return;
+    // "-": a text of no file, beside which no detached signature is looked for.
+    const SignedList checked = checkListSignature("-", pasted.signature->block, {}, gnupgHome);
+    PastedSignature signature = *pasted.signature;
+    signature.checked = checked.signature;
+    pasted = PastedValue();
+    if (checked.text && !signatureRefusal(signature)) {
+        pasted.text = *checked.text;
+        readLines(pasted, pasted.text);
+    }
+    pasted.signature = std::move(signature);
 }
 
 std::optional<DigestKind> suggestedAlgorithm(const PastedValue& pasted, DigestKind selected,
@@ -332,10 +453,11 @@ std::optional<DigestKind> suggestedAlgorithm(const PastedValue& pasted, DigestKi
     return common;
 }
 
-KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
-                                 const std::string& fileName) {
-    if (list.empty() || list.size() > kAlgorithmCount)
-        return {Verdict::NeedFiles, {}};
+namespace {
+
+// The check of the pasted lines (of a signed paste, those its signature covers).
+KnownValueCheck checkLines(const DigestList& list, DigestKind selected, const PastedValue& pasted,
+                           const std::string& fileName, Selection how) {
     if (matchesAsTyped(list, selected, pasted.text))
         return {Verdict::Match, {}};
     if (!pasted.onlyChecksumLines || pasted.lines.empty()) {
@@ -346,15 +468,45 @@ KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, co
     }
     const ChecksumLine* line = lineFor(pasted, selected, fileName);
     if (!line)
-        return checkUnnamedList(pasted, selected, list, fileName);
-    KnownValueCheck check = checkDigestOfLine(*line, selected, list);
+        return checkUnnamedList(pasted, selected, how, list, fileName);
+    KnownValueCheck check = checkDigestOfLine(*line, selected, how, list);
     if (check.verdict == Verdict::Match)
         if (auto contradicted = contradictingLine(pasted, *line, selected, list))
             return *contradicted;
     // A single line is decided by its digest: a renamed download still matches.
     if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
-        check.note = joined("说明：这一行写的文件名是 " + line->name + "，不是 " + fileName, check.note);
+        check.note =
+            joined("说明：这一行写的文件名是 " + inNote(line->name) + "，不是 " + inNote(fileName), check.note);
     return check;
+}
+
+} // namespace
+
+KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
+                                 const std::string& fileName, Selection how) {
+    if (list.empty() || list.size() > kAlgorithmCount)
+        return {Verdict::NeedFiles, {}};
+    if (!pasted.signature)
+        return checkLines(list, selected, pasted, fileName, how);
+    if (const std::optional<std::string> refused = signatureRefusal(*pasted.signature))
+        return {Verdict::Mismatch, *refused};
+    KnownValueCheck check = checkLines(list, selected, pasted, fileName, how);
+    check.note = joined(signatureNote(*pasted.signature), check.note);
+    return check;
+}
+
+
+std::optional<std::string> refusedSignature(const PastedValue& pasted) {
+    return pasted.signature ? signatureRefusal(*pasted.signature) : std::nullopt;
+}
+
+void noteFurtherRead(KnownValueCheck& check, DigestSet made) {
+    std::string names;
+    for (const Algorithm& a : kAlgorithms)
+        if (made.has(a.kind))
+            names += (names.empty() ? "" : "、") + std::string(a.name);
+    if (!names.empty())
+        check.note = joined("说明：又读了一遍文件，算出 " + names, check.note);
 }
 
 } // namespace jiaoyan

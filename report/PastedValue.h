@@ -3,6 +3,7 @@
 // or a whole list. The value for the file is found in it; nothing else is guessed.
 #include "ChecksumLine.h"
 #include "DigestList.h"
+#include "ListSignature.h"
 #include "Verdicts.h"
 
 #include <optional>
@@ -10,13 +11,30 @@
 
 namespace jiaoyan {
 
+// A clearsigned list pasted whole, as a publisher's web page shows it. Its lines are
+// believed only once its signature was checked, and then only the text GPGME
+// returns for the one block; nothing around the block is read.
+struct PastedSignature {
+    std::string block;                    // from its header line to its footer line, as pasted
+    bool textAround = false;              // lines outside the block, not read
+    bool severalBlocks = false;           // refused
+    std::optional<ListSignature> checked; // once checkPastedSignature has run
+};
+
 struct PastedValue {
-    std::string text;                // as pasted
-    std::vector<ChecksumLine> lines; // the text's checksum lines, in order
+    std::string text;                // as pasted, without a byte-order mark; of a checked block, its signed text
+    std::vector<ChecksumLine> lines; // the text's checksum lines, in order (of a block not yet checked, its
+                                     // lines as they look, for the drop-down to follow and nothing else)
     bool onlyChecksumLines = false;  // nothing else in it but blank and comment lines
+    std::optional<PastedSignature> signature;
 };
 
 PastedValue readPastedValue(const std::string& text);
+
+// Checks the signature of a pasted clearsigned block against the keyring, and reads
+// the lines of the text it covers. It takes a while (GnuPG runs): on a task's thread,
+// when the check runs. `gnupgHome`: empty for GNUPGHOME or ~/.gnupg.
+void checkPastedSignature(PastedValue& pasted, const std::string& gnupgHome = {});
 
 // The algorithm the pasted text points to, when it points to exactly one: a tag
 // names it; otherwise the length of the digest for this file (32 digits are MD5
@@ -29,30 +47,41 @@ struct KnownValueCheck {
     std::string note; // one line in the tool's voice, without its line break; empty when nothing needs saying
 };
 
-// The digests beyond the window's six that a check of the text needs: the selected
-// one when it is one of them, and for the line naming the file (or each line of a
-// list naming it nowhere) the one its tag names or, when it is untagged and of the
-// selected algorithm's length, the others tried with that length (BLAKE2b beside
-// SHA-512; SHA3-256 and SM3 beside SHA-256); and the further ones of its namesakes
-// (namesakeDigestsFor). Empty when the six are enough.
-DigestSet furtherDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName);
+// How the algorithm of a check was given: chosen in the window's drop-down or found
+// from the value, and then an untagged value that is not its digest is tried with the
+// others of its length too; or named on the command line, and then it is that one alone.
+enum class Selection { Chosen, Named };
 
-// The digests the other lines naming the file by the same name are read with, the six
-// among them: a match is undone by any of them that differs from the file. The window
-// always has the six; the command line, making only what it needs, makes these too.
-DigestSet namesakeDigestsFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName);
-
-// Whether one of those lines can be read only with digests beyond the six (a BLAKE2b
-// tag, 16 digits): a match of the six stands only once they are made. Any other is
-// read with the six first, and a mismatch brings the further ones anyway.
-bool namesakeBeyondSix(const PastedValue& pasted, DigestKind selected, const std::string& fileName);
+// What a check of the pasted text reads of the file. The first read makes `first`:
+// the selected algorithm's digest, the one a tag of the line for the file names, and
+// what the other lines naming the file call for (by their tags, or the usual one for
+// their length). Only when the check of those is a mismatch are the others the values
+// may be made, in a second read: SHA3-256 and SM3 beside SHA-256, BLAKE2b beside
+// SHA-512 for the untagged value, and the other algorithms of their length for the
+// other untagged lines naming the file. The window has its six already.
+struct DigestPlan {
+    DigestSet first;
+    DigestSet second; // empty: a mismatch of the first read stands
+    bool operator==(const DigestPlan&) const = default;
+};
+DigestPlan digestPlanFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName,
+                         Selection how = Selection::Chosen);
 
 // The known-value check of `list` (a file's digests: the window's six, or every
 // algorithm's, those not made empty) for the selected algorithm: one of the six, or
 // in the command line any of the table. A tagged line of a further algorithm is
-// checked with it; an untagged value that is not the selected algorithm's is tried
-// with the further ones of its length when one of the six is selected.
+// checked with it, and an untagged value that is not the selected algorithm's is
+// tried with the further ones of its length made, unless the algorithm was named.
 KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
-                                 const std::string& fileName);
+                                 const std::string& fileName, Selection how = Selection::Chosen);
+
+// Of a signed paste whose lines cannot be believed (several blocks, a block not yet
+// checked or not well formed, a bad signature or one that could not be checked),
+// the note that says why; nothing otherwise.
+std::optional<std::string> refusedSignature(const PastedValue& pasted);
+
+// Says in the note that the check read the file once more and made `made` (before
+// what the verdict's note says).
+void noteFurtherRead(KnownValueCheck& check, DigestSet made);
 
 } // namespace jiaoyan

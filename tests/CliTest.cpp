@@ -1,6 +1,7 @@
 // jiaoyan-cli as a script sees it: its output bytes and exit codes.
 #include "CommandOutput.h"
 #include "PastedCases.h"
+#include "SignedPastes.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST(Cli, CommandsVerdictsAndExitCodes) {
         {"check MD5 900150983cd24fb0d6963f7d28e17f72 " + abc, 0, "校验成功! 文件信息与已知内容相同!\n"},
         {"check CRC32 352441c2 " + abc, 0, "校验成功! 文件信息与已知内容相同!\n"},
         {"check SHA1 a9993e " + abc, 1, "校验失败! 文件信息与已知内容不相同!\n"},
-        {"check MD5 x " + missing, 2, "请先拖入文件!\n"},
+        {"check MD5 x " + missing, 2, ""},
         {"compare " + abc + " " + abc2, 0, "文件1和文件2的文件校验信息相同! \n"},
         {"compare " + abc + " " + abd, 1, "文件1和文件2的文件校验信息不同! 谨防假冒文件!\n"},
         {"compare " + missing + " " + missing, 2, "请先拖入文件!\n"},
@@ -141,11 +142,11 @@ TEST(Cli, CheckOfAnEmptyFilesCrc32) {
     EXPECT_EQ(cli("check " + quoted(written.out) + " " + empty).code, 0) << written.out;
 }
 
-// The same pasted values as the page takes, through check without an algorithm.
-TEST(Cli, CheckFindsTheAlgorithmAndTheValueInWhatWasPasted) {
+// Pasted values through check without an algorithm, as the page takes them.
+void expectPastedCases(const std::vector<PastedCase>& cases) {
     TempDir dir;
     const std::string file = quoted(dir.write("abc.txt", "abc"));
-    for (const PastedCase& c : pasted::cases()) {
+    for (const PastedCase& c : cases) {
         const std::string value = c.text;
         CliRun r = cli("check " + quoted(value) + " " + file);
         EXPECT_EQ(r.code, c.passes ? 0 : 1) << c.what;
@@ -158,16 +159,75 @@ TEST(Cli, CheckFindsTheAlgorithmAndTheValueInWhatWasPasted) {
             EXPECT_NE(said.find(c.note), std::string::npos) << c.what << ": " << said;
         }
     }
+}
+
+TEST(Cli, CheckFindsTheAlgorithmAndTheValueInWhatWasPasted) {
+    expectPastedCases(pasted::cases());
+    TempDir dir;
+    const std::string file = quoted(dir.write("abc.txt", "abc"));
     // With the algorithm named, the same forms keep its meaning.
     EXPECT_EQ(cli("check SHA256 " + quoted(pasted::sha256 + "  abc.txt") + " " + file).code, 0);
     EXPECT_EQ(cli("check MD2 " + quoted(pasted::md2) + " " + file).code, 0);
+    // A named algorithm is that one alone: SM3's value is no SHA-256.
+    EXPECT_EQ(cli("check SHA256 " + quoted(pasted::sm3) + " " + file).code, 1);
+    EXPECT_EQ(cli("check SHA512 " + quoted(pasted::blake2b) + " " + file).code, 1);
     EXPECT_EQ(cli("check SHA1 " + quoted(pasted::sha256 + "  abc.txt") + " " + file).code, 1);
     EXPECT_EQ(cli("check " + quoted(pasted::sha256) + " " + quoted(dir / "missing")).code, 2);
+}
+
+// A clearsigned list pasted whole: only what its signature covers is read.
+TEST(Cli, CheckOfAClearsignedListPastedWhole) {
+    Gnupg keys;
+    TempDir dir;
+    ::setenv("GNUPGHOME", keys.user.path().c_str(), 1);
+    expectPastedCases(signedPastes(keys, dir));
+    ::unsetenv("GNUPGHOME");
 }
 
 } // namespace
 
 namespace {
+
+// check VALUE FILE reads FILE as sha256sum reads a name typed: a pipe and standard
+// input too; a folder or a missing file is said, never taken for a file not dropped.
+TEST(Cli, CheckReadsTheFileTypedAsSha256sumDoes) {
+    TempDir dir;
+    dir.write("abc.txt", "abc");
+    std::filesystem::create_directory(dir / "folder");
+    const std::string cli = std::string(JIAOYAN_CLI);
+    const std::string ok = "校验成功! 文件信息与已知内容相同!\n";
+    const struct {
+        const char* what;
+        std::string command; // run by bash in the folder
+        std::string out;
+        int code;
+        std::string errors;
+    } cases[] = {
+        {"a pipe", cli + " check " + pasted::sha256 + " <(printf abc)", ok, 0, ""},
+        {"a pipe, the value SM3's", cli + " check " + pasted::sm3 + " <(printf abc)", ok, 0,
+         "说明：这是 SM3 校验值，与文件相符，不是 SHA256 校验值\n"},
+        {"a pipe of other bytes", cli + " check SHA256 " + pasted::sha256 + " <(printf abd)",
+         "校验失败! 文件信息与已知内容不相同!\n", 1, "说明：校验值从第 1 个字符起不同\n"},
+        {"standard input from a pipe", "printf abc | " + cli + " check " + pasted::md5 + " /dev/stdin", ok, 0, ""},
+        {"\"-\", standard input", "printf abc | " + cli + " check " + pasted::sm3 + " -", ok, 0,
+         "说明：这是 SM3 校验值，与文件相符，不是 SHA256 校验值\n"},
+        {"standard input from the file", cli + " check " + pasted::md5 + " /dev/stdin < abc.txt", ok, 0, ""},
+        {"a folder", cli + " check " + pasted::md5 + " folder", "", 2, "jiaoyan-cli: folder: Is a directory\n"},
+        {"a missing file", cli + " check " + pasted::md5 + " missing", "", 2,
+         "jiaoyan-cli: missing: No such file or directory\n"},
+        {"a missing file, a value of no algorithm", cli + " check words missing", "", 2,
+         "jiaoyan-cli: missing: No such file or directory\n"},
+        {"a folder, a value of no algorithm", cli + " check words folder", "", 2, "jiaoyan-cli: folder: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = dir.write("run.sh", "cd " + quoted(dir.path()) + " && " + c.command +
+                                                           " 2>errors\necho \"exit $?\"\ncat errors\n");
+        std::string expected = c.out + "exit " + std::to_string(c.code) + "\n" + c.errors;
+        while (expected.ends_with('\n'))
+            expected.pop_back();
+        EXPECT_EQ(commandOutput("bash " + quoted(script)), expected) << c.what;
+    }
+}
 
 // check FILE alone: against the list beside it that names it; the list used and its
 // signature line on standard error, after the verdict.
@@ -316,10 +376,11 @@ TEST(Cli, CheckWithAFurtherAlgorithmNamed) {
 // the order, the algorithm named, or "./" before a name.
 TEST(Cli, CheckOfListsWithSeveralLinesForTheFile) {
     expectPeerCases({
+        // The other line is read in the named algorithm first, in the others of its length after.
         {"SM3 named, openssl's SM3 line and sha256sum's", "SM3",
-         "openssl dgst -sm3 -r abc.txt; sha256sum abc.txt", true, ""},
+         "openssl dgst -sm3 -r abc.txt; sha256sum abc.txt", true, "又读了一遍文件，算出 SHA256、SHA3-256"},
         {"SHA3-512 named, openssl's line and sha512sum's", "SHA3-512",
-         "openssl dgst -sha3-512 -r abc.txt; sha512sum abc.txt", true, ""},
+         "openssl dgst -sha3-512 -r abc.txt; sha512sum abc.txt", true, "又读了一遍文件，算出 SHA512、BLAKE2b"},
         {"xxhsum's line first, then sha256sum's", "", "xxhsum -H1 abc.txt 2>/dev/null; sha256sum abc.txt", true, ""},
         {"md5sum's, and a wrong xxhsum line", "", "md5sum abc.txt; xxhsum -H1 abd.txt 2>/dev/null | sed s/abd/abc/",
          false, "另一行写的 abc.txt 的 XXH64 校验值与文件不符"},

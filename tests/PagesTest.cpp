@@ -313,6 +313,7 @@ TEST_F(OuterTabClicks, OnlyTheStripAndBarePageClear) {
 } // namespace
 
 #include "PastedCases.h"
+#include "SignedPastes.h"
 
 namespace {
 
@@ -322,31 +323,34 @@ protected:
         static_cast<QLineEdit*>(window.control(kKnownValueInput))->setText(QString::fromStdString(text));
     }
     QString selected() const { return window.algorithmList()->currentText(); }
+    void expectCases(const std::vector<PastedCase>& cases);
 };
 
 // What people paste, through the real page: the algorithm follows the value, the
 // verdict is the page's own text, and a note under the report says what is worth saying.
-TEST_F(PastedValues, TheAlgorithmFollowsTheValueAndTheNoteExplains) {
+void PastedValues::expectCases(const std::vector<PastedCase>& cases) {
     const std::string file = dir.write("abc.txt", "abc");
     drop(kCheckFrame, {file});
     const QString report = resultText();
-    for (const PastedCase& c : pasted::cases()) {
+    for (const PastedCase& c : cases) {
         window.algorithmList()->setCurrentIndex(1);
         type(c.text);
         EXPECT_EQ(selected(), c.selected) << c.what;
         click(kCheckVerifyButton);
         EXPECT_EQ(boxes.lastText(), QString::fromUtf8(c.passes ? kCheckPassed : kCheckFailed)) << c.what;
         const QString note = resultText().mid(report.size());
-        if (std::string(c.note).empty()) {
+        if (c.note.empty()) {
             EXPECT_EQ(resultText(), report) << c.what << ": no note, and no earlier one left";
         } else {
             EXPECT_TRUE(resultText().startsWith(report)) << c.what;
             EXPECT_TRUE(note.startsWith(QString::fromUtf8("说明："))) << c.what;
             EXPECT_EQ(note.count('\n'), 1) << c.what << ": one note line";
-            EXPECT_TRUE(note.contains(QString::fromUtf8(c.note))) << c.what << ": " << note.toStdString();
+            EXPECT_TRUE(note.contains(QString::fromStdString(c.note))) << c.what << ": " << note.toStdString();
         }
     }
 }
+
+TEST_F(PastedValues, TheAlgorithmFollowsTheValueAndTheNoteExplains) { expectCases(pasted::cases()); }
 
 // An empty file's CRC-32 is 00000000: the page takes it, the empty text as ever, and
 // any line that writes it; a wrong value gets a note that does not contradict itself.
@@ -367,6 +371,15 @@ TEST_F(PastedValues, AnEmptyFilesCrc32IsEightZeros) {
         EXPECT_FALSE(note.contains(QString::fromUtf8("8 位，而 CRC32 校验值是 8 位"))) << c.text;
         EXPECT_EQ(note.isEmpty(), c.passes) << c.text << ": " << note.toStdString();
     }
+}
+
+// A clearsigned list pasted whole: checked by GnuPG when the check runs, and only
+// what its signature covers is read.
+TEST_F(PastedValues, AClearsignedListPastedWhole) {
+    Gnupg keys;
+    qputenv("GNUPGHOME", QByteArray::fromStdString(keys.user.path()));
+    expectCases(signedPastes(keys, dir));
+    qunsetenv("GNUPGHOME");
 }
 
 TEST_F(PastedValues, TheUserChoosesLastAndMd2KeepsThirtyTwoDigits) {

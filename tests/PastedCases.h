@@ -9,7 +9,7 @@ struct PastedCase {
     std::string text;
     const char* selected; // the drop-down after the text is typed, from MD5
     bool passes;
-    const char* note; // a part of the note line; "" for no note
+    std::string note; // a part of the note line; "" for no note
 };
 
 namespace pasted {
@@ -68,12 +68,15 @@ inline std::vector<PastedCase> cases() {
         {"a line for another name, right digest", sha256 + "  download(1).txt", "SHA256", true, "download(1).txt"},
         {"a line for another name, wrong digest", otherSha256 + "  other.iso", "SHA256", false, "other.iso"},
         {"a truncated value", sha256.substr(0, 63), "MD5", false, "63 位"},
-        {"hex with an inner blank", sha256.substr(0, 32) + " " + sha256.substr(32), "MD5", false, ""},
+        // One blank after 32 digits makes a line, as sha256sum -c reads it, naming the rest.
+        {"hex with an inner blank", sha256.substr(0, 32) + " " + sha256.substr(32), "MD5", false,
+         "这一行写的文件名是 b00361a396177a9cb410ff61f20015ad"},
         {"a value of no digest length", "9001509", "MD5", false, "7 位"},
         {"an SHA-1 whose digits differ late", sha1.substr(0, 39) + "e", "SHA1", false, "第 40 个字符"},
         {"a bare SHA-512", sha512, "SHA512", true, ""},
         {"a bare BLAKE2b, SHA-512's length", blake2b, "SHA512", true, "这是 BLAKE2b 校验值"},
-        {"a bare SHA3-256, SHA-256's length", sha3_256, "SHA256", true, "这是 SHA3-256 校验值"},
+        {"a bare SHA3-256, SHA-256's length", sha3_256, "SHA256", true,
+         "又读了一遍文件，算出 SHA3-256、SM3；这是 SHA3-256 校验值"},
         {"a bare SM3, SHA-256's length", upper(sm3), "SHA256", true, "这是 SM3 校验值"},
         {"a bare SHA3-512 is no value tried by its length", sha3_512, "SHA512", false, "第 1 个字符"},
         {"a bare XXH128 is MD5's length and nothing more", xxh128, "MD5", false, "第 1 个字符"},
@@ -131,11 +134,28 @@ inline std::vector<PastedCase> cases() {
         {"an SM3 line and a tab", "SM3 (abc.txt) = " + sm3 + "\t", "MD5", true, "按 SM3 校验"},
         {"an XXH3 line, blanks and CRLF", "XXH3 (abc.txt) = " + xxh3 + "  \r\n\r\n", "MD5", true, "按 XXH3 校验"},
         {"openssl dgst's line and a blank", "SHA3-256(abc.txt)= " + sha3_256 + " \n", "MD5", true, "按 SHA3-256 校验"},
-        // After a name, a blank is the name's, as sha256sum -c reads it.
-        {"a coreutils line and a blank", sha256 + "  abc.txt ", "SHA256", true,
-         "这一行写的文件名是 abc.txt ，不是 abc.txt"},
-        {"lines for abc.txt and for \"abc.txt \", this file's second", otherSha256 + "  abc.txt \n" + sha256 + "  abc.txt\n",
-         "SHA256", true, ""},
+        // After a name too, blanks are the copy's: the name is compared without them.
+        {"a coreutils line and a blank", sha256 + "  abc.txt ", "SHA256", true, ""},
+        {"a coreutils line and a tab", sha256 + "  abc.txt\t\n", "SHA256", true, ""},
+        {"lines for abc.txt and for \"abc.txt \", the first wrong", otherSha256 + "  abc.txt \n" + sha256 + "  abc.txt\n",
+         "SHA256", false, "第 1 个字符"},
+        {"a web page's lines of two releases, blanks after their names",
+         sha256 + "  abc-1.0.txt \n" + otherSha256 + "  abc.txt \n", "SHA256", false, "第 1 个字符"},
+        // One blank or a tab between digest and name, as sha256sum -c takes them.
+        {"a line with one blank", sha256 + " abc.txt", "SHA256", true, ""},
+        {"a line with a tab", md5 + "\tabc.txt\n", "MD5", true, ""},
+        {"a binary line with a tab", sha1 + "\t*abc.txt", "SHA1", true, ""},
+        {"a line with one blank naming \"*abc.txt\" by a tab and a blank", sha1 + " \t*abc.txt", "SHA1", true,
+         "这一行写的文件名是 \\t*abc.txt"},
+        // A name may hold a line break, as coreutils escapes it; the note writes it escaped, on one line.
+        {"an escaped name with a line break", "\\" + sha256 + "  a\\nbc.txt", "SHA256", true,
+         "这一行写的文件名是 a\\nbc.txt，不是 abc.txt"},
+        {"a list with one blank, this file's line wrong", sha256 + " other.iso\n" + otherSha256 + " abc.txt\n", "SHA256",
+         false, "第 1 个字符"},
+        // A byte-order mark copied from an editor is no part of the value.
+        {"a byte-order mark and a bare SHA-256", "\xEF\xBB\xBF" + sha256, "SHA256", true, ""},
+        {"a byte-order mark and a line", "\xEF\xBB\xBF" + md5 + "  abc.txt\n", "MD5", true, ""},
+        {"a byte-order mark and a wrong SHA-1", "\xEF\xBB\xBF" + sha1.substr(0, 39) + "e", "SHA1", false, "第 40 个字符"},
         // Every line naming the file by the same name holds, whatever its algorithm or order.
         {"a right CRC-32 line, a wrong SHA-256 one", "CRC32 (abc.txt) = 352441c2\nSHA256 (abc.txt) = " + otherSha256,
          "CRC32", false, "另一行写的 abc.txt 的 SHA256 校验值与文件不符"},
@@ -146,8 +166,9 @@ inline std::vector<PastedCase> cases() {
          "另一行写的 abc.txt 的 BLAKE2b 校验值与文件不符"},
         {"two SHA-256 lines, the second wrong", "SHA256 (abc.txt) = " + sha256 + "\nSHA256 (abc.txt) = " + otherSha256,
          "SHA256", false, "另一行写的 abc.txt 的 SHA256"},
+        // The untagged SM3 line is read as SHA-256 first: a second read makes the others of its length.
         {"right lines of four algorithms", "SHA256 (abc.txt) = " + sha256 + "\n" + md5 + "  abc.txt\nBLAKE2b (abc.txt) = " +
-         blake2b + "\nXXH3 (abc.txt) = " + xxh3 + "\n" + sm3 + "  abc.txt\n", "MD5", true, ""},
+         blake2b + "\nXXH3 (abc.txt) = " + xxh3 + "\n" + sm3 + "  abc.txt\n", "MD5", true, "算出 SHA3-256、SM3"},
         {"a wrong line for another file of its name", "SHA256 (abc.txt) = " + sha256 + "\nSHA256 (x/abc.txt) = " +
          otherSha256, "SHA256", true, ""},
         {"a wrong BLAKE2b line and a blank", "BLAKE2b (abc.txt) = " + otherBlake2b + " ", "MD5", false,

@@ -744,3 +744,108 @@ TEST(CheckedLists, AFileIsReadOnceForEveryListAndEntry) {
 }
 
 } // namespace
+
+#include "PastedCases.h"
+#include "PastedValue.h"
+
+namespace jiaoyan {
+
+void PrintTo(const DigestPlan& plan, std::ostream* os) {
+    for (const DigestSet* set : {&plan.first, &plan.second}) {
+        *os << (set == &plan.first ? "first:" : " second:");
+        for (const Algorithm& a : kAlgorithms)
+            if (set->has(a.kind))
+                *os << " " << a.name;
+    }
+}
+
+} // namespace jiaoyan
+
+namespace {
+
+// The digests of "abc" in the order of the algorithm table.
+DigestList abcDigests() {
+    return {pasted::md2,      pasted::md5,      pasted::sha1,   pasted::sha256, pasted::sha512,
+            "352441C2",       pasted::blake2b,  pasted::sha3_256, pasted::sha3_512, pasted::sm3,
+            "44bc2cf5ad770999", pasted::xxh3,   pasted::xxh128};
+}
+
+// Of `all`, only the digests in `made` (and the window's six when `six`).
+DigestList madeOnly(const DigestList& all, DigestSet made, bool six) {
+    DigestList list(kAlgorithmCount);
+    for (std::size_t i = 0; i < kAlgorithmCount; ++i)
+        if (made.has(static_cast<DigestKind>(i)) || (six && i < kDigestCount))
+            list[i] = all[i];
+    return list;
+}
+
+// What each read of a check makes, for the window (with its six) and the command
+// line (with nothing), and that following the plan gives the verdict and note that
+// every digest made at once would give.
+TEST(KnownValuePlan, TheFirstReadMakesTheLikelyDigestAndAMismatchTheOthersOfItsLength) {
+    using K = DigestKind;
+    const std::string sha512Sm3 = "SM3 (abc.txt) = " + pasted::sm3 + "\n" + pasted::sha256 + "  abc.txt\n";
+    const struct Case {
+        const char* what;
+        std::string text;
+        K selected;
+        Selection how;
+        DigestSet first, second;
+        bool passes;
+        bool secondRead; // on the command line, the first read's mismatch was undone by the second
+    } cases[] = {
+        {"a bare SHA-256", pasted::sha256, K::Sha256, Selection::Chosen, {K::Sha256}, {K::Sha3_256, K::Sm3}, true, false},
+        {"a bare SM3", pasted::sm3, K::Sha256, Selection::Chosen, {K::Sha256}, {K::Sha3_256, K::Sm3}, true, true},
+        {"a bare SM3, SHA256 named", pasted::sm3, K::Sha256, Selection::Named, {K::Sha256}, {}, false, false},
+        {"a bare SHA-256, SHA256 named", pasted::sha256, K::Sha256, Selection::Named, {K::Sha256}, {}, true, false},
+        {"a bare BLAKE2b", pasted::blake2b, K::Sha512, Selection::Chosen, {K::Sha512}, {K::Blake2b}, true, true},
+        {"a bare SHA3-512 is tried by no length", pasted::sha3_512, K::Sha512, Selection::Chosen, {K::Sha512},
+         {K::Blake2b}, false, false},
+        {"32 digits: MD5 alone, never MD2 or XXH128", pasted::xxh128, K::Md5, Selection::Chosen, {K::Md5}, {}, false,
+         false},
+        {"16 digits are no value of a selected length", pasted::xxh3, K::Md5, Selection::Chosen, {K::Md5}, {}, false,
+         false},
+        {"a tag: its algorithm, no fallback", "SM3 (abc.txt) = " + pasted::sha3_256, K::Md5, Selection::Chosen,
+         {K::Md5, K::Sm3}, {}, false, false},
+        {"a BLAKE2b tag", "BLAKE2b (abc.txt) = " + pasted::blake2b, K::Md5, Selection::Chosen, {K::Md5, K::Blake2b}, {},
+         true, false},
+        {"a line for the file and an SM3 line of its name", sha512Sm3, K::Sha256, Selection::Chosen,
+         {K::Sha256, K::Sm3}, {K::Sha3_256}, true, false},
+        {"an untagged SM3 line beside the file's MD5 line",
+         pasted::md5 + "  abc.txt\n" + pasted::sm3 + "  abc.txt\n", K::Md5, Selection::Chosen, {K::Md5, K::Sha256},
+         {K::Sha3_256, K::Sm3}, true, true},
+        {"an untagged MD5 line beside the file's SHA-256 line: XXH128 too",
+         "SHA256 (abc.txt) = " + pasted::sha256 + "\n" + pasted::xxh128 + "  abc.txt\n", K::Sha256, Selection::Chosen,
+         {K::Sha256, K::Md5}, {K::Xxh128}, true, true},
+        {"SM3 named, an SHA-256 line of its name", "SM3(abc.txt)= " + pasted::sm3 + "\n" + pasted::sha256 + " abc.txt",
+         K::Sm3, Selection::Named, {K::Sm3}, {K::Sha256, K::Sha3_256}, true, true},
+        {"16 digits beside the file's line: both xxHash ones first",
+         pasted::sha256 + "  abc.txt\n" + pasted::xxh3 + "  abc.txt\n", K::Sha256, Selection::Chosen,
+         {K::Sha256, K::Xxh64, K::Xxh3}, {K::Sha3_256, K::Sm3}, true, false},
+        {"a b2sum list without the file", pasted::otherBlake2b + "  one.iso\n" + pasted::blake2b + "  renamed.txt\n",
+         K::Sha512, Selection::Chosen, {K::Sha512}, {K::Blake2b}, true, true},
+        {"words", "checksum please", K::Md5, Selection::Chosen, {K::Md5}, {}, false, false},
+    };
+    const DigestList all = abcDigests();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PastedValue value = readPastedValue(c.text);
+        const DigestPlan plan = digestPlanFor(value, c.selected, "abc.txt", c.how);
+        EXPECT_EQ(plan, (DigestPlan{c.first, c.second}));
+        const KnownValueCheck whole = checkPastedValue(all, c.selected, value, "abc.txt", c.how);
+        EXPECT_EQ(whole.verdict == Verdict::Match, c.passes);
+        for (const bool six : {true, false}) {
+            KnownValueCheck check = checkPastedValue(madeOnly(all, plan.first, six), c.selected, value, "abc.txt", c.how);
+            if (!six) {
+                EXPECT_EQ(check.verdict == Verdict::Mismatch && c.passes, c.secondRead);
+            }
+            if (check.verdict == Verdict::Mismatch)
+                check = checkPastedValue(madeOnly(all, plan.first.with(plan.second), six), c.selected, value,
+                                         "abc.txt", c.how);
+            EXPECT_EQ(check.verdict, whole.verdict) << six;
+            EXPECT_EQ(check.note, whole.note) << six;
+        }
+    }
+}
+
+} // namespace

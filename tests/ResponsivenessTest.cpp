@@ -65,6 +65,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_held;
     }
+    // Whether a read made exactly `digests`.
+    bool saw(DigestSet digests) {
+        std::lock_guard lock(m_mutex);
+        return std::find(m_seen.begin(), m_seen.end(), digests) != m_seen.end();
+    }
     bool sawMd2() {
         std::lock_guard lock(m_mutex);
         return std::any_of(m_seen.begin(), m_seen.end(), [](DigestSet d) { return d.has(DigestKind::Md2); });
@@ -286,6 +291,38 @@ TEST_F(Responsiveness, KnownValueWaitsOnlyWhenMd2IsSelected) {
     EXPECT_TRUE(opener.seen());
     EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kCheckFailed));
     EXPECT_EQ(check[0].size(), 32u);
+}
+
+// A value that is not the selected algorithm's reads the file a second time for the
+// others of its length, with the progress window and its cancel as for any read.
+TEST_F(Responsiveness, TheSecondReadOfAKnownValueShowsProgressAndCancels) {
+    DigestJob job;
+    job.digests = {DigestKind::Sm3};
+    const std::string sm3 = digestFile(a, job).text(DigestKind::Sm3);
+    ASSERT_EQ(sm3.size(), 64u);
+    ReadGate gate(std::function<bool(DigestSet, std::uint64_t)>(
+        [](DigestSet digests, std::uint64_t) { return digests.has(DigestKind::Sm3); }));
+    drop(kCheckFrame, {a});
+    const QString report = resultText();
+    const std::size_t boxesBefore = boxes.boxes.size();
+    typeKnownValue(QString::fromStdString(sm3));
+    ASSERT_EQ(window.algorithmList()->currentText(), "SHA256");
+
+    gate.close();
+    ProgressWatcher canceller(ProgressWatcher::Act::Cancel);
+    click(kCheckVerifyButton);
+    EXPECT_TRUE(canceller.seen());
+    EXPECT_TRUE(gate.saw({DigestKind::Sha3_256, DigestKind::Sm3})) << "the others of its length, and only they";
+    EXPECT_EQ(boxes.boxes.size(), boxesBefore) << "a cancelled check gives no verdict";
+    EXPECT_EQ(resultText(), report);
+
+    ProgressWatcher opener(ProgressWatcher::Act::Run, [&] { gate.open(); });
+    gate.close();
+    click(kCheckVerifyButton);
+    EXPECT_TRUE(opener.seen());
+    EXPECT_EQ(boxes.lastText(), QString::fromUtf8(kCheckPassed));
+    EXPECT_TRUE(resultText().contains(QString::fromUtf8("又读了一遍文件，算出 SHA3-256、SM3；这是 SM3 校验值")))
+        << resultText().toStdString();
 }
 
 // The MD2 reads the file again: a file changed since its report gets no MD2.

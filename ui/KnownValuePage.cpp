@@ -21,6 +21,19 @@ Handler KnownValuePage::file(std::vector<std::string> paths) {
 
 void KnownValuePage::take(std::vector<std::string> paths) { m_context.post(file(std::move(paths))); }
 
+namespace {
+
+// The digests beyond the six a further read made; those of a file that changed
+// meanwhile stay empty and match nothing.
+void addFurtherDigests(DigestList& digests, const DigestOutcome& made) {
+    digests.resize(kAlgorithmCount);
+    for (std::size_t i = kDigestCount; i < kAlgorithmCount; ++i)
+        if (!made.texts[i].empty())
+            digests[i] = made.texts[i];
+}
+
+} // namespace
+
 Handler KnownValuePage::knownValue() {
     const DigestList& list = m_check.list();
     if (list.empty() || list.size() > kDigestCount) {
@@ -37,20 +50,37 @@ Handler KnownValuePage::knownValue() {
             co_return;
         m_check.collectMd2();
     }
-    const PastedValue pasted = readPastedValue(window.knownValueText().toStdString());
-    KnownValueCheck check = checkPastedValue(m_check.list(), selected, pasted, fileName());
-    const DigestSet further = furtherDigestsFor(pasted, selected, fileName());
-    // A match of the six stands only once the other lines of its name hold too.
-    if ((check.verdict == Verdict::Mismatch || namesakeBeyondSix(pasted, selected, fileName())) && !further.empty()) {
-        DigestList digests = m_check.list();
-        const auto task = furtherDigestsTask(further);
-        if (!co_await TaskWait(task.first, &window))
+    PastedValue pasted = readPastedValue(window.knownValueText().toStdString());
+    if (pasted.signature) {
+        // GnuPG checks a pasted signed list when the check runs, never as it is typed.
+        const auto checked = std::make_shared<PastedValue>(pasted);
+        const auto task = DigestTask::startWork(shownName(fileName()),
+                                                [checked](DigestTask&) { checkPastedSignature(*checked); });
+        if (!co_await TaskWait(task, &window))
             co_return;
-        digests.resize(kAlgorithmCount);
-        for (std::size_t i = kDigestCount; i < kAlgorithmCount; ++i)
-            digests[i] = task.second->texts[i];
-        check = checkPastedValue(digests, selected, pasted, fileName());
+        pasted = *checked;
     }
+    // The six are made on the drop; the plan says what the check reads beyond them.
+    const DigestPlan plan = digestPlanFor(pasted, selected, fileName());
+    DigestList digests = m_check.list();
+    const DigestSet first = plan.first.beyondWindow();
+    if (!first.empty()) {
+        const auto [task, made] = furtherDigestsTask(first);
+        if (!co_await TaskWait(task, &window))
+            co_return;
+        addFurtherDigests(digests, *made);
+    }
+    KnownValueCheck check = checkPastedValue(digests, selected, pasted, fileName());
+    const DigestSet second = plan.second.beyondWindow();
+    if (check.verdict == Verdict::Mismatch && !second.empty()) {
+        const auto [task, made] = furtherDigestsTask(second);
+        if (!co_await TaskWait(task, &window))
+            co_return;
+        addFurtherDigests(digests, *made);
+        check = checkPastedValue(digests, selected, pasted, fileName());
+        noteFurtherRead(check, second);
+    }
+    noteFurtherRead(check, first);
     // One note under the report, in place of an earlier one, while the box shows it.
     const QByteArray& report = m_context.ownResult();
     if (!report.isEmpty())

@@ -1,7 +1,7 @@
 // Whatever is pasted as a known value: every line read holds a digest of hex
-// digits (of its tag's length when it has one) and a name of one line; a check
+// digits (of its tag's length when it has one); every note is one line; a check
 // passes only on a digest of the file in an algorithm the text may mean; and the
-// further digests asked for are all the check needs.
+// digests the plan reads are all the check needs.
 #include "PastedValue.h"
 
 #include "Hex.h"
@@ -67,17 +67,23 @@ DigestList madeOnly(DigestSet further) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const PastedValue pasted = readPastedValue(std::string(reinterpret_cast<const char*>(data), size));
     for (const ChecksumLine& line : pasted.lines)
-        if (line.digest.empty() || !isHex(line.digest) || line.name.find('\n') != std::string::npos ||
+        if (line.digest.empty() || !isHex(line.digest) ||
             (line.algorithm && line.digest.size() != algorithmOf(*line.algorithm).hexLength))
             std::abort();
     for (const Algorithm& a : kAlgorithms) {
         suggestedAlgorithm(pasted, a.kind, "abc.txt");
         const KnownValueCheck check = checkPastedValue(kAbc, a.kind, pasted, "abc.txt");
+        // A name may hold a line break (as coreutils escapes it); the note is one line whatever it names.
+        if (check.note.find_first_of("\r\n") != std::string::npos)
+            std::abort();
         if (check.verdict == Verdict::Match && !matchIsFounded(pasted, a.kind))
             std::abort();
-        const DigestSet further = furtherDigestsFor(pasted, a.kind, "abc.txt");
-        const KnownValueCheck enough = checkPastedValue(madeOnly(further), a.kind, pasted, "abc.txt");
-        if (enough.verdict != check.verdict || enough.note != check.note)
+        // Following the plan (the window's six made) gives what every digest gives.
+        const DigestPlan plan = digestPlanFor(pasted, a.kind, "abc.txt");
+        KnownValueCheck planned = checkPastedValue(madeOnly(plan.first), a.kind, pasted, "abc.txt");
+        if (planned.verdict == Verdict::Mismatch)
+            planned = checkPastedValue(madeOnly(plan.first.with(plan.second)), a.kind, pasted, "abc.txt");
+        if (planned.verdict != check.verdict || planned.note != check.note)
             std::abort();
     }
     return 0;
