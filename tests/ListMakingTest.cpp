@@ -370,3 +370,69 @@ TEST(ListSigning, FailuresLeaveNeitherListNorSignature) {
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     }
 }
+
+namespace {
+
+struct CliRun {
+    int code;
+    std::string out;
+};
+
+// jiaoyan-cli in `dir` with GNUPGHOME set; standard output and error apart.
+CliRun cli(const std::string& dir, const std::string& args, const std::string& gnupgHome = "/nonexistent") {
+    const std::string code = commandOutput("cd " + shellQuoted(dir) + " && GNUPGHOME=" + shellQuoted(gnupgHome) + " " +
+                                           JIAOYAN_CLI + " " + args + " >.out 2>.err; echo $?");
+    CliRun run{std::atoi(code.c_str()), contents(dir + "/.out")};
+    fs::remove(dir + "/.out");
+    fs::remove(dir + "/.err");
+    return run;
+}
+
+} // namespace
+
+TEST(CliSumOutput, SavesWhatSumWritesAndSignsIt) {
+    const Tree tree;
+    SigningHome key;
+    const std::string expected = withoutMarker(peer(tree.top, "sha256sum --" + tree.peerArgs()));
+    const CliRun plain = cli(tree.top, "sum SHA256 --output SHA256SUMS --" + tree.peerArgs());
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.out, "");
+    EXPECT_EQ(contents(tree.top + "/SHA256SUMS"), expected);
+
+    // Again, the old list among the files: it is left out, and the list signed.
+    const CliRun sign = cli(tree.top, "sum SHA256 --output SHA256SUMS --sign --" + tree.peerArgs() + " SHA256SUMS",
+                            key.home.path());
+    EXPECT_EQ(sign.code, 0);
+    EXPECT_EQ(contents(tree.top + "/SHA256SUMS"), expected);
+    EXPECT_TRUE(key.gpgvAccepts(tree.top + "/SHA256SUMS.asc", tree.top + "/SHA256SUMS"));
+
+    const CliRun tagged =
+        cli(tree.top, "sum SHA512 --tag --output=x.sha512 --sign --local-user " + key.fingerprint + " a.txt",
+            key.home.path());
+    EXPECT_EQ(tagged.code, 0);
+    EXPECT_EQ(contents(tree.top + "/x.sha512"), withoutMarker(peer(tree.top, "sha512sum --tag a.txt")));
+    EXPECT_TRUE(key.gpgvAccepts(tree.top + "/x.sha512.asc", tree.top + "/x.sha512"));
+}
+
+TEST(CliSumOutput, FailuresLeaveTheOldListAndNothingNew) {
+    TempDir dir;
+    dir.write("a", "a");
+    dir.write("LIST", "old\n");
+    SigningHome none(false);
+    struct Case {
+        const char* args;
+        int code;
+    } cases[] = {
+        {"sum SHA256 --output LIST --sign a", 2},           // no secret key
+        {"sum SHA256 --output gone/LIST a", 2},             // no such folder
+        {"sum SHA256 --sign a", 64},                        // nothing to sign
+        {"sum SHA256 --output LIST --local-user K a", 64},  // a key without signing
+        {"sum SHA256 --output a", 64},                      // no file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(cli(dir.path(), c.args, none.home.path()).code, c.code);
+        EXPECT_EQ(contents(dir / "LIST"), "old\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    }
+}
