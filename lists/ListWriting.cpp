@@ -70,6 +70,27 @@ std::string nameFromFolder(const std::string& path, const std::string& folder) {
     return relative.empty() ? file.string() : relative.string();
 }
 
+std::string commonFolderOf(const ReportedFiles& files) {
+    std::string common;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string folder = fs::absolute(fs::path(files.path(i))).lexically_normal().parent_path().string();
+        if (i == 0) {
+            common = folder;
+            continue;
+        }
+        // Cut back to the last whole part both share.
+        std::size_t same = 0;
+        while (same < common.size() && same < folder.size() && common[same] == folder[same])
+            ++same;
+        const bool wholePart = (same == common.size() || common[same] == '/') && (same == folder.size() || folder[same] == '/');
+        if (!wholePart || same < common.size()) {
+            const std::size_t slash = wholePart ? same : common.rfind('/', same);
+            common = slash == 0 || slash == std::string::npos ? std::string("/") : common.substr(0, slash);
+        }
+    }
+    return common;
+}
+
 std::vector<std::string> signaturePathsOf(const std::string& listPath) {
     std::vector<std::string> paths;
     for (std::string_view ending : kDetachedSignatureEndings)

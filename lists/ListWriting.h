@@ -48,6 +48,9 @@ MadeList makeList(const ReportedFiles& files, const std::string& listPath, const
 // are made absolute from the current folder first.
 std::string nameFromFolder(const std::string& path, const std::string& folder);
 
+// The folder every reported file lies in, the deepest such; empty for none.
+std::string commonFolderOf(const ReportedFiles& files);
+
 // The signature files that can stand beside a list (LIST.gpg, .sig, .sign, .asc).
 std::vector<std::string> signaturePathsOf(const std::string& listPath);
 

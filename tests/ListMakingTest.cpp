@@ -214,6 +214,24 @@ TEST(ListMaking, NamesFromTheListsFolder) {
         EXPECT_EQ(nameFromFolder(c.path, c.folder), c.name) << c.path << " from " << c.folder;
 }
 
+TEST(ListMaking, TheFolderTheReportedFilesShare) {
+    struct Case {
+        std::vector<std::string> paths;
+        const char* folder;
+    } cases[] = {{{"/a/b/c"}, "/a/b"},
+                 {{"/a/b/c", "/a/b/d/e"}, "/a/b"},
+                 {{"/a/bc/x", "/a/b/y"}, "/a"}, // a shared start of a name is no shared folder
+                 {{"/a/b/d/e", "/a/b/x"}, "/a/b"},
+                 {{"/x/1", "/y/2"}, "/"},
+                 {{}, ""}};
+    for (const Case& c : cases) {
+        ReportedFiles files;
+        for (const std::string& p : c.paths)
+            files.add(p, {});
+        EXPECT_EQ(commonFolderOf(files), c.folder) << (c.paths.empty() ? "" : c.paths.back());
+    }
+}
+
 TEST(ReportedFiles, KeepsTheReportsDigestsCompactly) {
     TempDir dir;
     ReportedFiles files;
