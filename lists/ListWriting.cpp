@@ -1,6 +1,7 @@
 #include "ListWriting.h"
 
 #include "ListSignature.h"
+#include "FilePaths.h"
 #include "ReportedFiles.h"
 
 #include <algorithm>
@@ -63,30 +64,80 @@ ListFormat listFormatOfName(std::string_view fileName) {
     return {};
 }
 
+namespace {
+
+// Whether an absolute path is already in its lexically normal form: no "//", "." or
+// ".." parts, no "/" at its end. Reported paths are, and take the quick way.
+bool isNormalAbsolute(std::string_view path) {
+    if (path.empty() || path.front() != '/')
+        return false;
+    if (path.size() == 1)
+        return true;
+    if (path.back() == '/')
+        return false;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string normalAbsolute(std::string_view path) {
+    if (isNormalAbsolute(path))
+        return std::string(path);
+    std::string normal = fs::absolute(fs::path(path)).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+std::string_view folderPart(std::string_view normalPath) {
+    const std::size_t slash = normalPath.rfind('/');
+    return slash == 0 ? normalPath.substr(0, 1) : normalPath.substr(0, slash);
+}
+
+// `normalFile` named from `normalFolder`, both normal and absolute.
+std::string relativeName(const std::string& normalFile, const std::string& normalFolder) {
+    if (normalFolder == "/")
+        return normalFile.substr(1);
+    if (normalFile.size() > normalFolder.size() && normalFile.compare(0, normalFolder.size(), normalFolder) == 0 &&
+        normalFile[normalFolder.size()] == '/')
+        return normalFile.substr(normalFolder.size() + 1);
+    const fs::path relative = fs::path(normalFile).lexically_relative(normalFolder);
+    return relative.empty() ? normalFile : relative.string();
+}
+
+} // namespace
+
 std::string nameFromFolder(const std::string& path, const std::string& folder) {
-    const fs::path from = fs::absolute(fs::path(folder)).lexically_normal();
-    const fs::path file = fs::absolute(fs::path(path)).lexically_normal();
-    const fs::path relative = file.lexically_relative(from);
-    return relative.empty() ? file.string() : relative.string();
+    return relativeName(normalAbsolute(path), normalAbsolute(folder));
 }
 
 std::string commonFolderOf(const ReportedFiles& files) {
     std::string common;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string folder = fs::absolute(fs::path(files.path(i))).lexically_normal().parent_path().string();
+        const std::string normal = isNormalAbsolute(files.path(i)) ? std::string() : normalAbsolute(files.path(i));
+        const std::string_view folder = folderPart(normal.empty() ? files.path(i) : std::string_view(normal));
         if (i == 0) {
             common = folder;
             continue;
         }
         // Cut back to the last whole part both share.
         std::size_t same = 0;
-        while (same < common.size() && same < folder.size() && common[same] == folder[same])
+        const std::size_t most = std::min(common.size(), folder.size());
+        while (same < most && common[same] == folder[same])
             ++same;
-        const bool wholePart = (same == common.size() || common[same] == '/') && (same == folder.size() || folder[same] == '/');
-        if (!wholePart || same < common.size()) {
-            const std::size_t slash = wholePart ? same : common.rfind('/', same);
-            common = slash == 0 || slash == std::string::npos ? std::string("/") : common.substr(0, slash);
-        }
+        if (same == common.size() && (same == folder.size() || folder[same] == '/'))
+            continue; // the folder lies within the common one
+        const bool wholePart = same == folder.size() && common[same] == '/';
+        const std::size_t slash = wholePart ? same : common.rfind('/', same);
+        common = slash == 0 || slash == std::string::npos ? std::string("/") : common.substr(0, slash);
     }
     return common;
 }
@@ -119,16 +170,16 @@ public:
         std::vector<std::string> paths = signaturePathsOf(listPath);
         paths.insert(paths.begin(), listPath);
         for (const std::string& p : paths) {
-            const fs::path normal = fs::absolute(fs::path(p)).lexically_normal();
+            const std::string normal = normalAbsolute(p);
             struct stat st {};
             const bool exists = ::stat(p.c_str(), &st) == 0;
-            m_files.push_back({normal.string(), normal.filename().string(), exists, st.st_dev, st.st_ino});
+            m_files.push_back({normal, fileNameOf(normal), exists, st.st_dev, st.st_ino});
         }
     }
 
-    bool holds(std::string_view path) const {
-        const fs::path normal = fs::absolute(fs::path(path)).lexically_normal();
-        const std::string name = normal.filename().string();
+    // `normal`: a reported path, normal and absolute.
+    bool holds(const std::string& normal) const {
+        const std::string_view name = std::string_view(normal).substr(normal.rfind('/') + 1);
         for (const File& f : m_files) {
             if (normal == f.path)
                 return true;
@@ -157,17 +208,18 @@ private:
 MadeList makeList(const ReportedFiles& files, const std::string& listPath, const ListFormat& format) {
     MadeList made;
     const OwnFiles own(listPath);
-    const std::string folder = fs::absolute(fs::path(listPath)).lexically_normal().parent_path().string();
+    const std::string folder(folderPart(normalAbsolute(listPath)));
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (!files.read(i)) {
             ++made.unread;
             continue;
         }
-        if (own.holds(files.path(i))) {
+        const std::string path = normalAbsolute(files.path(i));
+        if (own.holds(path)) {
             ++made.ownFiles;
             continue;
         }
-        const std::string name = nameFromFolder(std::string(files.path(i)), folder);
+        const std::string name = relativeName(path, folder);
         if (format.style == ListStyle::Sfv && name.find_first_of("\r\n") != std::string::npos) {
             ++made.unnamable;
             continue;

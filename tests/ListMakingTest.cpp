@@ -209,7 +209,8 @@ TEST(ListMaking, NamesFromTheListsFolder) {
         const char* folder;
         const char* name;
     } cases[] = {{"/a/b/c", "/a/b", "c"},         {"/a/b/c/d", "/a/b", "c/d"}, {"/a/x", "/a/b", "../x"},
-                 {"/y/z", "/a/b", "../../y/z"}, {"/a/b/./c", "/a/b/", "c"},  {"/etc/x", "/", "etc/x"}};
+                 {"/y/z", "/a/b", "../../y/z"}, {"/a/b/./c", "/a/b/", "c"},  {"/etc/x", "/", "etc/x"},
+                 {"/a//b/c", "/a/b", "c"},      {"/a/b/../x", "/a/b", "../x"}, {"/a/bc/d", "/a/b", "../bc/d"}};
     for (const Case& c : cases)
         EXPECT_EQ(nameFromFolder(c.path, c.folder), c.name) << c.path << " from " << c.folder;
 }
