@@ -364,6 +364,28 @@ TEST(ListSigning, SignsWithTheDefaultKeyAndGpgvAccepts) {
     EXPECT_TRUE(key.gpgvAccepts(dir / "SHA256SUMS.asc", dir / "SHA256SUMS"));
 }
 
+// A key with a passphrase whose pinentry is closed without one, as Cancel does.
+TEST(ListSigning, ACancelledPassphraseLeavesNeitherListNorSignature) {
+    SigningHome key(false);
+    const std::string pinentry = key.home.write("pinentry", "#!/bin/sh\necho 'OK ready'\nwhile read -r line; do\n"
+                                                            "  case \"$line\" in\n"
+                                                            "    GETPIN*) echo 'ERR 83886179 Operation cancelled <Pinentry>';;\n"
+                                                            "    BYE*) echo OK; exit 0;;\n"
+                                                            "    *) echo OK;;\n  esac\ndone\n");
+    ::chmod(pinentry.c_str(), 0755);
+    key.home.write("gpg-agent.conf", "pinentry-program " + pinentry + "\n");
+    key.gpg("--passphrase secret --quick-gen-key 'Guarded <g@example.invalid>' ed25519 sign never");
+    std::system(("gpgconf --homedir " + shellQuoted(key.home.path()) + " --kill gpg-agent").c_str());
+    TempDir dir;
+    ListSave save = saveOf(dir / "SHA256SUMS", "new list\n");
+    save.sign = true;
+    save.gnupgHome = key.home.path();
+    const SavedList saved = saveList(save);
+    EXPECT_FALSE(saved.saved);
+    EXPECT_TRUE(saved.cancelled) << saved.error;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0);
+}
+
 TEST(ListSigning, FailuresLeaveNeitherListNorSignature) {
     SigningHome none(false);
     SigningHome key;
