@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QMenu>
 
 #include <filesystem>
@@ -261,6 +262,37 @@ TEST_F(SaveList, TheMenuAndTheKeysOfferIt) {
     EXPECT_FALSE(plain->isEnabled());
     window.outerTabs()->setCurrentIndex(0);
     EXPECT_TRUE(plain->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// The platform's dialog itself: where it starts, the name and filters it offers, and
+// that it asks before replacing a file (Qt's own confirmation).
+TEST(RealSaveDialog, StartsInTheFolderWithTheNameAndAsksBeforeReplacing) {
+    TempDir dir;
+    QWidget over;
+    over.show();
+    bool answered = false;
+    QString answer = "unset";
+    SaveChooser::current().choose(&over, QString::fromStdString(dir.path()), "SHA256SUMS",
+                                  {"SHA-256 校验清单 (SHA256SUMS *.sha256)", "所有文件 (*)"}, [&](const QString& path) {
+                                      answered = true;
+                                      answer = path;
+                                  });
+    auto* dialog = over.findChild<QFileDialog*>("jiaoyanSaveChooser");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(dir.path()));
+    EXPECT_EQ(dialog->selectedFiles().value(0), QString::fromStdString(dir / "SHA256SUMS"));
+    EXPECT_EQ(dialog->nameFilters().size(), 2);
+    EXPECT_FALSE(answered) << "the dialog never waits in a loop of its own";
+    dialog->reject();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answer, QString());
 }
 
 } // namespace

@@ -15,9 +15,21 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_e2e  # noqa: E402  (the session, the tool and their waits)
-from run_e2e import STEP_TIMEOUT, Session, Tool, chooser_field, expect, log, wait_for  # noqa: E402
+from run_e2e import ACCESSIBLE_READER, STEP_TIMEOUT, Session, Tool, chooser_field, expect, log, wait_for  # noqa: E402
 
 SAVE_CAPTION = "保存校验清单"
+
+# The texts of every window with the caption: the dialog's confirmation shares its caption.
+EVERY_WINDOW_READER = ACCESSIBLE_READER.replace("            sys.exit(0)\n", "").replace(
+    "sys.exit(1)", "sys.exit(0 if found else 1)").replace(
+    "            print(", "            found.append(1)\n            print(").replace(
+    "desktop = pyatspi", "found = []\ndesktop = pyatspi")
+
+
+def texts_of(env, caption):
+    r = subprocess.run(["/usr/bin/python3", "-c", EVERY_WINDOW_READER, caption], env=env, capture_output=True,
+                       timeout=STEP_TIMEOUT)
+    return r.stdout.decode() if r.returncode == 0 and r.stdout.strip() else None
 
 
 def unescaped(name):
@@ -42,8 +54,20 @@ def names_in(list_bytes):
     return names
 
 
-def save_through_dialog(tool, keys, path):
-    """The keys that open the save dialog, the path typed over the name it offers, Enter."""
+def answer_yes(tool, before, what):
+    """A question box of the tool's that opened since `before`: its text, once Yes was pressed
+    (QMessageBox takes a button's mnemonic alone)."""
+    box = wait_for(lambda: tool.windows() - before, what)
+    text = wait_for(lambda: texts_of(tool.s.env, SAVE_CAPTION), what + " through AT-SPI")
+    tool.s.xdo("windowfocus", "--sync", sorted(box)[0])
+    tool.key("y")
+    wait_for(lambda: not (tool.windows() & box) or None, what + " to close")
+    return text
+
+
+def save_through_dialog(tool, keys, path, replacing=False):
+    """The keys that open the save dialog, the path typed over the name it offers, Enter;
+    `replacing`: the dialog's own confirmation answered Yes."""
     before = tool.windows()
     tool.focus()
     tool.key(keys)
@@ -58,10 +82,16 @@ def save_through_dialog(tool, keys, path):
             wait_for(lambda: chooser_field(tool.s.env, SAVE_CAPTION) == path, "the name field to read the path")
             break
         except AssertionError:
+            log("the name field read %r" % chooser_field(tool.s.env, SAVE_CAPTION))
             if attempt == 2:
                 raise
+    with_dialog = tool.windows()
     tool.key("Return")
-    wait_for(lambda: not (tool.windows() - before) or None, "the save dialog to close")
+    if replacing:
+        confirmed = answer_yes(tool, with_dialog, "the dialog's confirmation to replace the list")
+        expect("already exists" in confirmed, True, "the dialog asks before replacing the list")
+    # The dialog's own windows only: the tool's message box follows at once.
+    wait_for(lambda: not (tool.windows() & dialog) or None, "the save dialog to close")
 
 
 def main():
@@ -69,7 +99,7 @@ def main():
     s = Session(work)
     gnupg = os.path.join(work, "gnupg")
     try:
-        folder = os.path.join(work, "发布 release")
+        folder = os.path.join(work, "my release's [v1]")  # typed into the dialog: xdotool types ASCII reliably
         for sub in ("sub/deeper", "空 folder"):
             os.makedirs(os.path.join(folder, sub))
         files = {"a.txt": b"abc", "sub/b c.bin": os.urandom(200000), "sub/deeper/empty": b"",
@@ -116,6 +146,18 @@ def main():
         peer = subprocess.run(["sha512sum", "--"] + names_in(open(signed, "rb").read()), cwd=folder,
                               capture_output=True, timeout=STEP_TIMEOUT).stdout
         expect(open(signed, "rb").read(), peer, "the signed list equals sha512sum's output")
+        # Saved again over the list, a stale signature beside it: the dialog confirms the
+        # replacement, and the signature goes only once the user says so.
+        with open(sums + ".sig", "wb") as f:
+            f.write(b"a signature of another list")
+        before = tool.windows()
+        save_through_dialog(tool, "ctrl+s", sums, replacing=True)
+        asked = answer_yes(tool, before, "the question about the stale signature")
+        expect("SHA256SUMS.sig" in asked, True, "the question names the stale signature")
+        said = tool.message_box()
+        expect(said.splitlines()[0], "校验清单已保存：" + sums, "the list is saved again")
+        expect(os.path.exists(sums + ".sig"), False, "the stale signature was removed as the user asked")
+        expect(open(sums, "rb").read(), saved, "the list saved again is the same")
         expect(tool.end(), 0, "Esc ends the tool")
         print("e2e: all passed", flush=True)
         return 0
