@@ -62,7 +62,7 @@ struct Tree {
     TempDir dir;
     std::string top = dir / "top";
     std::vector<std::string> names{"a.txt", "sub/b c.bin", "sub/deeper/empty", "back\\slash", "line\nbreak",
-                                   "cr\rname", "中文 名.iso", "-dash"};
+                                   "cr\rname", "中文 名.iso", "-dash", "not utf-8 \xC3\x28\xFF.bin"};
     Tree() {
         fs::create_directories(top + "/sub/deeper");
         for (std::size_t i = 0; i < names.size(); ++i)
