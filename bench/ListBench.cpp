@@ -8,15 +8,13 @@
 namespace {
 
 jiaoyan::ReportedFiles folderOf(std::size_t count) {
-    const jiaoyan::DigestList digests{"",
-                                      std::string(32, 'a'),
-                                      std::string(40, 'b'),
-                                      std::string(64, 'c'),
-                                      std::string(128, 'd'),
-                                      "0123ABCD"};
+    const jiaoyan::DigestList digests{
+        "",        std::string(32, 'a'), std::string(40, 'b'), std::string(64, 'c'), std::string(128, 'd'),
+        "0123ABCD"};
     jiaoyan::ReportedFiles files;
     for (std::size_t i = 0; i < count; ++i)
-        files.add("/home/user/photos/2026/album " + std::to_string(i / 1000) + "/IMG_" + std::to_string(i) + ".jpg",
+        files.add("/home/user/photos/2026/album " + std::to_string(i / 1000) + "/IMG_" + std::to_string(i) +
+                      ".jpg",
                   digests);
     return files;
 }

@@ -27,8 +27,8 @@ bool signPending(const ListSave& save, const PendingFile& list, PendingFile& sig
         return false;
     }
     const SignedList checked = checkListSignature(list.path(), save.bytes, {}, save.gnupgHome);
-    if (checked.signature.form != ListSignature::Form::Detached || checked.signature.signatureFile != signature.path() ||
-        !checked.signature.verified()) {
+    if (checked.signature.form != ListSignature::Form::Detached ||
+        checked.signature.signatureFile != signature.path() || !checked.signature.verified()) {
         const std::string reason = !checked.signature.reason.empty() ? checked.signature.reason
                                    : !checked.signature.signatures.empty()
                                        ? checked.signature.signatures.front().reason

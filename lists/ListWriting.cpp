@@ -1,7 +1,7 @@
 #include "ListWriting.h"
 
-#include "ListSignature.h"
 #include "FilePaths.h"
+#include "ListSignature.h"
 #include "ReportedFiles.h"
 
 #include <algorithm>
@@ -29,7 +29,8 @@ namespace {
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -106,7 +107,8 @@ std::string_view folderPart(std::string_view normalPath) {
 std::string relativeName(const std::string& normalFile, const std::string& normalFolder) {
     if (normalFolder == "/")
         return normalFile.substr(1);
-    if (normalFile.size() > normalFolder.size() && normalFile.compare(0, normalFolder.size(), normalFolder) == 0 &&
+    if (normalFile.size() > normalFolder.size() &&
+        normalFile.compare(0, normalFolder.size(), normalFolder) == 0 &&
         normalFile[normalFolder.size()] == '/')
         return normalFile.substr(normalFolder.size() + 1);
     const fs::path relative = fs::path(normalFile).lexically_relative(normalFolder);
@@ -122,7 +124,8 @@ std::string nameFromFolder(const std::string& path, const std::string& folder) {
 std::string commonFolderOf(const ReportedFiles& files) {
     std::string common;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string normal = isNormalAbsolute(files.path(i)) ? std::string() : normalAbsolute(files.path(i));
+        const std::string normal =
+            isNormalAbsolute(files.path(i)) ? std::string() : normalAbsolute(files.path(i));
         const std::string_view folder = folderPart(normal.empty() ? files.path(i) : std::string_view(normal));
         if (i == 0) {
             common = folder;

@@ -34,9 +34,9 @@ ListFormat listFormatOfName(std::string_view fileName);
 struct MadeList {
     std::string bytes;
     std::size_t written = 0;
-    std::size_t unread = 0;     // files not read: unreadable, folders, missing
-    std::size_t ownFiles = 0;   // the list itself and its signatures, as reported
-    std::size_t unnamable = 0;  // names an SFV line cannot hold (a line break)
+    std::size_t unread = 0;    // files not read: unreadable, folders, missing
+    std::size_t ownFiles = 0;  // the list itself and its signatures, as reported
+    std::size_t unnamable = 0; // names an SFV line cannot hold (a line break)
     std::size_t leftOut() const { return unread + ownFiles + unnamable; }
 };
 

@@ -8,8 +8,8 @@
 namespace jiaoyan {
 namespace {
 
-constexpr std::array<DigestKind, 5> kKept{DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512,
-                                         DigestKind::Crc32};
+constexpr std::array<DigestKind, 5> kKept{DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256,
+                                          DigestKind::Sha512, DigestKind::Crc32};
 
 constexpr std::size_t bytesOf(DigestKind kind) { return algorithmOf(kind).hexLength / 2; }
 
@@ -92,7 +92,8 @@ bool ReportedFiles::read(std::size_t i) const { return m_entries[i].digestsAt !=
 std::string ReportedFiles::digest(std::size_t i, DigestKind kind) const {
     if (!read(i) || !keeps(kind))
         return {};
-    const unsigned char* row = m_digests.data() + std::size_t(m_entries[i].digestsAt) * kRowBytes + offsetOf(kind);
+    const unsigned char* row =
+        m_digests.data() + std::size_t(m_entries[i].digestsAt) * kRowBytes + offsetOf(kind);
     const ByteView bytes(row, bytesOf(kind));
     return kind == DigestKind::Crc32 ? hexWithDigits(bytes, "0123456789ABCDEF") : bytesToHex(bytes);
 }

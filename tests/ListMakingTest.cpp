@@ -61,12 +61,14 @@ void report(ReportedFiles& files, const std::string& path) {
 struct Tree {
     TempDir dir;
     std::string top = dir / "top";
-    std::vector<std::string> names{"a.txt", "sub/b c.bin", "sub/deeper/empty", "back\\slash", "line\nbreak",
-                                   "cr\rname", "中文 名.iso", "-dash", "not utf-8 \xC3\x28\xFF.bin"};
+    std::vector<std::string> names{"a.txt",       "sub/b c.bin", "sub/deeper/empty",
+                                   "back\\slash", "line\nbreak", "cr\rname",
+                                   "中文 名.iso", "-dash",       "not utf-8 \xC3\x28\xFF.bin"};
     Tree() {
         fs::create_directories(top + "/sub/deeper");
         for (std::size_t i = 0; i < names.size(); ++i)
-            dir.write("top/" + names[i], names[i] == "sub/deeper/empty" ? "" : std::string(1000 * i + 7, char('a' + i)));
+            dir.write("top/" + names[i],
+                      names[i] == "sub/deeper/empty" ? "" : std::string(1000 * i + 7, char('a' + i)));
         dir.write("outside.dat", "outside");
     }
     std::string peerArgs() const {
@@ -92,14 +94,15 @@ TEST(ListMaking, EqualsThePeersOutputFromTheListsFolder) {
     struct Case {
         const char* listName;
         const char* peerTool;
-    } cases[] = {{"SHA256SUMS", "sha256sum"}, {"SHA512SUMS", "sha512sum"}, {"SHA1SUMS", "sha1sum"},
-                 {"MD5SUMS", "md5sum"},       {"release.sha256", "sha256sum"}, {"x.MD5", "md5sum"},
+    } cases[] = {{"SHA256SUMS", "sha256sum"},    {"SHA512SUMS", "sha512sum"},     {"SHA1SUMS", "sha1sum"},
+                 {"MD5SUMS", "md5sum"},          {"release.sha256", "sha256sum"}, {"x.MD5", "md5sum"},
                  {"checksums.txt", "sha256sum"}, {"sha512sums.txt", "sha512sum"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.listName);
         const std::string list = tree.top + "/" + c.listName;
         const MadeList made = makeList(files, list, listFormatOfName(c.listName));
-        EXPECT_EQ(made.bytes, withoutMarker(peer(tree.top, std::string(c.peerTool) + " --" + tree.peerArgs())));
+        EXPECT_EQ(made.bytes,
+                  withoutMarker(peer(tree.top, std::string(c.peerTool) + " --" + tree.peerArgs())));
         EXPECT_EQ(made.written, tree.names.size() + 1);
         EXPECT_EQ(made.leftOut(), 0u);
         // And the peer accepts it from there.
@@ -208,9 +211,10 @@ TEST(ListMaking, NamesFromTheListsFolder) {
         const char* path;
         const char* folder;
         const char* name;
-    } cases[] = {{"/a/b/c", "/a/b", "c"},         {"/a/b/c/d", "/a/b", "c/d"}, {"/a/x", "/a/b", "../x"},
-                 {"/y/z", "/a/b", "../../y/z"}, {"/a/b/./c", "/a/b/", "c"},  {"/etc/x", "/", "etc/x"},
-                 {"/a//b/c", "/a/b", "c"},      {"/a/b/../x", "/a/b", "../x"}, {"/a/bc/d", "/a/b", "../bc/d"}};
+    } cases[] = {
+        {"/a/b/c", "/a/b", "c"},       {"/a/b/c/d", "/a/b", "c/d"},   {"/a/x", "/a/b", "../x"},
+        {"/y/z", "/a/b", "../../y/z"}, {"/a/b/./c", "/a/b/", "c"},    {"/etc/x", "/", "etc/x"},
+        {"/a//b/c", "/a/b", "c"},      {"/a/b/../x", "/a/b", "../x"}, {"/a/bc/d", "/a/b", "../bc/d"}};
     for (const Case& c : cases)
         EXPECT_EQ(nameFromFolder(c.path, c.folder), c.name) << c.path << " from " << c.folder;
 }
@@ -247,7 +251,8 @@ TEST(ReportedFiles, KeepsTheReportsDigestsCompactly) {
     DigestJob job;
     job.digests = DigestSet::report();
     const DigestList digests = makeFileReport(dir / "f", job).digests;
-    for (DigestKind k : {DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512, DigestKind::Crc32})
+    for (DigestKind k :
+         {DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512, DigestKind::Crc32})
         EXPECT_EQ(files.digest(0, k), digests[indexOf(k)]);
     EXPECT_EQ(files.digest(0, DigestKind::Crc32), "CBF43926");
     EXPECT_EQ(files.digest(1, DigestKind::Crc32), "00000000");
@@ -309,7 +314,8 @@ TEST(ListSaving, StaleSignaturesAreThoseTheSaveDoesNotReplace) {
     dir.write("SHA256SUMS.gpg", "x");
     dir.write("SHA256SUMS.asc", "x");
     dir.write("SHA256SUMS.sign", "x");
-    EXPECT_EQ(staleSignatures(list, false), (std::vector<std::string>{list + ".gpg", list + ".sign", list + ".asc"}));
+    EXPECT_EQ(staleSignatures(list, false),
+              (std::vector<std::string>{list + ".gpg", list + ".sign", list + ".asc"}));
     EXPECT_EQ(staleSignatures(list, true), (std::vector<std::string>{list + ".gpg", list + ".sign"}));
 }
 
@@ -324,19 +330,24 @@ struct SigningHome {
         if (withKey) {
             gpg("--quick-gen-key 'Publisher <publisher@example.invalid>' ed25519 sign never");
             gpg("--output " + shellQuoted(home / "public.gpg") + " --export");
-            fingerprint = commandOutput("gpg --homedir " + shellQuoted(home.path()) +
-                                        " --with-colons --list-secret-keys 2>/dev/null | awk -F: '/^fpr/ {print $10; exit}'");
+            fingerprint = commandOutput(
+                "gpg --homedir " + shellQuoted(home.path()) +
+                " --with-colons --list-secret-keys 2>/dev/null | awk -F: '/^fpr/ {print $10; exit}'");
         }
     }
-    ~SigningHome() { std::system(("gpgconf --homedir " + shellQuoted(home.path()) + " --kill all >/dev/null 2>&1").c_str()); }
+    ~SigningHome() {
+        std::system(
+            ("gpgconf --homedir " + shellQuoted(home.path()) + " --kill all >/dev/null 2>&1").c_str());
+    }
     void gpg(const std::string& args) {
         std::system(("gpg --homedir " + shellQuoted(home.path()) +
                      " --batch --pinentry-mode loopback --passphrase '' --quiet " + args + " >/dev/null 2>&1")
                         .c_str());
     }
     bool gpgvAccepts(const std::string& signature, const std::string& list) {
-        return commandOutput("gpgv --keyring " + shellQuoted(home / "public.gpg") + " " + shellQuoted(signature) + " " +
-                             shellQuoted(list) + " >/dev/null 2>&1; echo $?") == "0";
+        return commandOutput("gpgv --keyring " + shellQuoted(home / "public.gpg") + " " +
+                             shellQuoted(signature) + " " + shellQuoted(list) +
+                             " >/dev/null 2>&1; echo $?") == "0";
     }
 };
 
@@ -367,11 +378,12 @@ TEST(ListSigning, SignsWithTheDefaultKeyAndGpgvAccepts) {
 // A key with a passphrase whose pinentry is closed without one, as Cancel does.
 TEST(ListSigning, ACancelledPassphraseLeavesNeitherListNorSignature) {
     SigningHome key(false);
-    const std::string pinentry = key.home.write("pinentry", "#!/bin/sh\necho 'OK ready'\nwhile read -r line; do\n"
-                                                            "  case \"$line\" in\n"
-                                                            "    GETPIN*) echo 'ERR 83886179 Operation cancelled <Pinentry>';;\n"
-                                                            "    BYE*) echo OK; exit 0;;\n"
-                                                            "    *) echo OK;;\n  esac\ndone\n");
+    const std::string pinentry =
+        key.home.write("pinentry", "#!/bin/sh\necho 'OK ready'\nwhile read -r line; do\n"
+                                   "  case \"$line\" in\n"
+                                   "    GETPIN*) echo 'ERR 83886179 Operation cancelled <Pinentry>';;\n"
+                                   "    BYE*) echo OK; exit 0;;\n"
+                                   "    *) echo OK;;\n  esac\ndone\n");
     ::chmod(pinentry.c_str(), 0755);
     key.home.write("gpg-agent.conf", "pinentry-program " + pinentry + "\n");
     key.gpg("--passphrase secret --quick-gen-key 'Guarded <g@example.invalid>' ed25519 sign never");
@@ -421,8 +433,9 @@ struct CliRun {
 
 // jiaoyan-cli in `dir` with GNUPGHOME set; standard output and error apart.
 CliRun cli(const std::string& dir, const std::string& args, const std::string& gnupgHome = "/nonexistent") {
-    const std::string code = commandOutput("cd " + shellQuoted(dir) + " && GNUPGHOME=" + shellQuoted(gnupgHome) + " " +
-                                           JIAOYAN_CLI + " " + args + " >.out 2>.err; echo $?");
+    const std::string code =
+        commandOutput("cd " + shellQuoted(dir) + " && GNUPGHOME=" + shellQuoted(gnupgHome) + " " +
+                      JIAOYAN_CLI + " " + args + " >.out 2>.err; echo $?");
     CliRun run{std::atoi(code.c_str()), contents(dir + "/.out")};
     fs::remove(dir + "/.out");
     fs::remove(dir + "/.err");
@@ -441,8 +454,9 @@ TEST(CliSumOutput, SavesWhatSumWritesAndSignsIt) {
     EXPECT_EQ(contents(tree.top + "/SHA256SUMS"), expected);
 
     // Again, the old list among the files: it is left out, and the list signed.
-    const CliRun sign = cli(tree.top, "sum SHA256 --output SHA256SUMS --sign --" + tree.peerArgs() + " SHA256SUMS",
-                            key.home.path());
+    const CliRun sign =
+        cli(tree.top, "sum SHA256 --output SHA256SUMS --sign --" + tree.peerArgs() + " SHA256SUMS",
+            key.home.path());
     EXPECT_EQ(sign.code, 0);
     EXPECT_EQ(contents(tree.top + "/SHA256SUMS"), expected);
     EXPECT_TRUE(key.gpgvAccepts(tree.top + "/SHA256SUMS.asc", tree.top + "/SHA256SUMS"));
@@ -464,11 +478,11 @@ TEST(CliSumOutput, FailuresLeaveTheOldListAndNothingNew) {
         const char* args;
         int code;
     } cases[] = {
-        {"sum SHA256 --output LIST --sign a", 2},           // no secret key
-        {"sum SHA256 --output gone/LIST a", 2},             // no such folder
-        {"sum SHA256 --sign a", 64},                        // nothing to sign
-        {"sum SHA256 --output LIST --local-user K a", 64},  // a key without signing
-        {"sum SHA256 --output a", 64},                      // no file
+        {"sum SHA256 --output LIST --sign a", 2},          // no secret key
+        {"sum SHA256 --output gone/LIST a", 2},            // no such folder
+        {"sum SHA256 --sign a", 64},                       // nothing to sign
+        {"sum SHA256 --output LIST --local-user K a", 64}, // a key without signing
+        {"sum SHA256 --output a", 64},                     // no file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

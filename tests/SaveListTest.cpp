@@ -78,7 +78,8 @@ protected:
         settle();
     }
     std::size_t filesIn(const std::string& folder) {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
     }
     // A folder with a subfolder and awkward names.
     std::string tree() {
@@ -113,7 +114,9 @@ TEST_F(SaveList, AReportedFolderSavesThePeersListFromItsFolder) {
         if (fileNameOf(f.path) != "SHA256SUMS")
             names += " " + shellQuoted(f.path.substr(top.size() + 1));
     EXPECT_EQ(contents(top + "/SHA256SUMS"), peer(top, "sha256sum --" + names));
-    EXPECT_EQ(commandOutput("cd " + shellQuoted(top) + " && sha256sum -c --quiet SHA256SUMS >/dev/null 2>&1; echo $?"), "0");
+    EXPECT_EQ(commandOutput("cd " + shellQuoted(top) +
+                            " && sha256sum -c --quiet SHA256SUMS >/dev/null 2>&1; echo $?"),
+              "0");
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_TRUE(answers.lastText().startsWith("校验清单已保存：")) << answers.lastText().toStdString();
     EXPECT_TRUE(answers.lastText().contains("列入 6 个文件")) << answers.lastText().toStdString();
@@ -127,9 +130,9 @@ TEST_F(SaveList, TheNameGivesTheKindOfList) {
     struct Case {
         const char* name;
         const char* peerCommand; // null: refused
-    } cases[] = {{"SHA512SUMS", "sha512sum a empty"}, {"MD5SUMS", "md5sum a empty"},
-                 {"x.sha1", "sha1sum a empty"},     {"checksums.txt", "sha256sum a empty"},
-                 {"b2sums.txt", nullptr},           {"files.xxh64", nullptr}};
+    } cases[] = {
+        {"SHA512SUMS", "sha512sum a empty"},    {"MD5SUMS", "md5sum a empty"}, {"x.sha1", "sha1sum a empty"},
+        {"checksums.txt", "sha256sum a empty"}, {"b2sums.txt", nullptr},       {"files.xxh64", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         chooser.answer = dir / c.name;
@@ -154,7 +157,8 @@ TEST_F(SaveList, LeavesOutWhatWasNotReadAndTheListsOwnFilesAndCountsThem) {
     chooser.answer = dir / "SHA256SUMS";
     save();
     EXPECT_EQ(contents(dir / "SHA256SUMS"), peer(dir.path(), "sha256sum a"));
-    EXPECT_TRUE(answers.lastText().contains("未列入 3 个文件：2 个无法读取（或是文件夹、已不存在），1 个是这份清单本身或它的签名。"))
+    EXPECT_TRUE(answers.lastText().contains(
+        "未列入 3 个文件：2 个无法读取（或是文件夹、已不存在），1 个是这份清单本身或它的签名。"))
         << answers.lastText().toStdString();
 }
 
@@ -224,13 +228,21 @@ TEST_F(SaveList, SignedWithTheUsersKeyOrNothingIsSaved) {
     EXPECT_TRUE(answers.lastText().contains("no secret key")) << answers.lastText().toStdString();
     EXPECT_EQ(filesIn(dir.path()), 1u);
 
-    const std::string gpg = "gpg --homedir " + shellQuoted(home.path()) + " --batch --pinentry-mode loopback --passphrase '' --quiet ";
-    ASSERT_EQ(std::system((gpg + "--quick-gen-key 'Publisher <p@example.invalid>' ed25519 sign never >/dev/null 2>&1").c_str()), 0);
-    ASSERT_EQ(std::system((gpg + "--output " + shellQuoted(home / "public.gpg") + " --export >/dev/null 2>&1").c_str()), 0);
+    const std::string gpg = "gpg --homedir " + shellQuoted(home.path()) +
+                            " --batch --pinentry-mode loopback --passphrase '' --quiet ";
+    ASSERT_EQ(std::system(
+                  (gpg + "--quick-gen-key 'Publisher <p@example.invalid>' ed25519 sign never >/dev/null 2>&1")
+                      .c_str()),
+              0);
+    ASSERT_EQ(
+        std::system(
+            (gpg + "--output " + shellQuoted(home / "public.gpg") + " --export >/dev/null 2>&1").c_str()),
+        0);
     save(true);
     EXPECT_TRUE(answers.lastText().contains("签名已保存：")) << answers.lastText().toStdString();
-    EXPECT_EQ(commandOutput("gpgv --keyring " + shellQuoted(home / "public.gpg") + " " + shellQuoted(dir / "SHA256SUMS.asc") +
-                            " " + shellQuoted(dir / "SHA256SUMS") + " >/dev/null 2>&1; echo $?"),
+    EXPECT_EQ(commandOutput("gpgv --keyring " + shellQuoted(home / "public.gpg") + " " +
+                            shellQuoted(dir / "SHA256SUMS.asc") + " " + shellQuoted(dir / "SHA256SUMS") +
+                            " >/dev/null 2>&1; echo $?"),
               "0");
     std::system(("gpgconf --homedir " + shellQuoted(home.path()) + " --kill all >/dev/null 2>&1").c_str());
     ::unsetenv("GNUPGHOME");
@@ -277,7 +289,8 @@ TEST(RealSaveDialog, StartsInTheFolderWithTheNameAndAsksBeforeReplacing) {
     bool answered = false;
     QString answer = "unset";
     SaveChooser::current().choose(&over, QString::fromStdString(dir.path()), "SHA256SUMS",
-                                  {"SHA-256 校验清单 (SHA256SUMS *.sha256)", "所有文件 (*)"}, [&](const QString& path) {
+                                  {"SHA-256 校验清单 (SHA256SUMS *.sha256)", "所有文件 (*)"},
+                                  [&](const QString& path) {
                                       answered = true;
                                       answer = path;
                                   });

@@ -43,10 +43,11 @@ void SaveChooser::install(SaveChooser* chooser) { installed = chooser; }
 
 void SavePathChosen::await_suspend(Handler::Handle handle) {
     const Suspended suspended = Suspended::of(handle);
-    SaveChooser::current().choose(m_over, m_folder, m_name, m_filters, [suspended, path = m_path](const QString& p) {
-        *path = p;
-        suspended.wake();
-    });
+    SaveChooser::current().choose(m_over, m_folder, m_name, m_filters,
+                                  [suspended, path = m_path](const QString& p) {
+                                      *path = p;
+                                      suspended.wake();
+                                  });
 }
 
 } // namespace jiaoyan::ui
