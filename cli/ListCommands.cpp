@@ -5,6 +5,7 @@
 #include "DroppedFiles.h"
 #include "Verdicts.h"
 
+#include "ListSaving.h"
 #include "ListSequence.h"
 #include "ListWriting.h"
 #include "TerminalNames.h"
@@ -365,6 +366,71 @@ int verifyLists(const std::vector<std::string>& args) {
     return verify(lists, options) ? 0 : 1;
 }
 
+namespace {
+
+// ---- sum --output: the list saved, and signed, the safe way ----
+
+// --output LIST, --sign, --local-user KEY (and their "=" forms); false for any other argument.
+bool takesSaveOption(const std::vector<std::string>& args, std::size_t& i, ListSave& save) {
+    const std::string& a = args[i];
+    auto value = [&](const std::string& option, std::string& to) {
+        if (a == option && i + 1 < args.size()) {
+            to = args[++i];
+            return !to.empty();
+        }
+        if (a.rfind(option + "=", 0) == 0) {
+            to = a.substr(option.size() + 1);
+            return !to.empty();
+        }
+        return false;
+    };
+    if (a == "--sign") {
+        save.sign = true;
+        return true;
+    }
+    return value("--output", save.listPath) || value("--local-user", save.localUser);
+}
+
+// The list being written and its signature files, which the list cannot hold: their
+// digests now are not what they will be once it is saved.
+class OutputFiles {
+public:
+    explicit OutputFiles(const std::string& listPath) {
+        if (listPath.empty())
+            return;
+        std::vector<std::string> paths = signaturePathsOf(listPath);
+        paths.insert(paths.begin(), listPath);
+        for (const std::string& p : paths) {
+            struct stat st {};
+            if (::stat(p.c_str(), &st) == 0)
+                m_files.emplace_back(st.st_dev, st.st_ino);
+        }
+    }
+    bool holds(const std::string& file) const {
+        struct stat st {};
+        return file != "-" && ::stat(file.c_str(), &st) == 0 &&
+               std::find(m_files.begin(), m_files.end(), std::make_pair(st.st_dev, st.st_ino)) != m_files.end();
+    }
+
+private:
+    std::vector<std::pair<dev_t, ino_t>> m_files;
+};
+
+int savedCode(const ListSave& save) {
+    const SavedList saved = saveList(save);
+    if (!saved.saved) {
+        complain(quotedName(save.listPath) + " not saved: " + saved.error);
+        return 2;
+    }
+    for (const std::string& stale : staleSignatures(save.listPath, save.sign))
+        complain(quotedName(stale) + ": no longer the list's signature; remove it");
+    return 0;
+}
+
+// ---- end of sum --output ----
+
+} // namespace
+
 int writeList(const std::vector<std::string>& args) {
     if (args.empty())
         return -1;
@@ -374,6 +440,7 @@ int writeList(const std::vector<std::string>& args) {
     // MD2's 32 digits alone would read as MD5's, XXH3's 16 as XXH64's: those are written with their tag.
     ListStyle style = algorithmOf(*kind).alwaysTagged ? ListStyle::Tagged : ListStyle::Coreutils;
     std::vector<std::string> files;
+    ListSave save;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -383,15 +450,22 @@ int writeList(const std::vector<std::string>& args) {
             style = ListStyle::Tagged;
         else if (!optionsEnded && a == "--sfv" && *kind == DigestKind::Crc32)
             style = ListStyle::Sfv;
+        else if (!optionsEnded && takesSaveOption(args, i, save))
+            continue;
         else if (!optionsEnded && a.size() > 1 && a.front() == '-')
             return -1;
         else
             files.push_back(a);
     }
-    if (files.empty())
+    if (files.empty() || (save.sign && save.listPath.empty()) || (!save.localUser.empty() && !save.sign))
         return -1;
     int code = 0;
+    const OutputFiles outputFiles(save.listPath);
     for (const std::string& file : files) {
+        if (outputFiles.holds(file)) {
+            complain(quotedName(file) + ": left out, being the list written or its signature");
+            continue;
+        }
         DigestJob job;
         job.digests = {*kind};
         const DigestOutcome outcome = file == "-" ? digestStream(0, job) : digestFile(file, job);
@@ -413,9 +487,13 @@ int writeList(const std::vector<std::string>& args) {
         }
         // xxhsum names standard input "stdin"; coreutils' tools write "-".
         const bool stdinNamed = file == "-" && algorithmOf(*kind).tool == ListTool::Xxhsum;
-        out(listLine(*kind, listDigest(*kind, outcome.text(*kind)), stdinNamed ? "stdin" : file, style));
+        const std::string line = listLine(*kind, listDigest(*kind, outcome.text(*kind)), stdinNamed ? "stdin" : file, style);
+        if (save.listPath.empty())
+            out(line);
+        else
+            save.bytes += line;
     }
-    return code;
+    return save.listPath.empty() ? code : std::max(code, savedCode(save));
 }
 
 namespace {

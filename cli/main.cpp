@@ -37,6 +37,8 @@ const char* const kUsage =
     "       jiaoyan-cli sum ALGO [--tag|--sfv] FILE...\n"
     "                                           writes a checksum list as sha256sum and its kin do; ALGO may\n"
     "                                           also be BLAKE2b SHA3-256 SHA3-512 SM3 XXH64 XXH3 XXH128\n"
+    "       jiaoyan-cli sum ALGO [--tag|--sfv] --output LIST [--sign [--local-user KEY]] FILE...\n"
+    "                                           the same list saved as LIST (and signed: LIST.asc), whole or not at all\n"
     "       jiaoyan-cli --help | --version\n"
     "exit codes: 0 success or same, 1 failure or different, 2 no digests could be made or the output\n"
     "could not be written, 64 bad usage\n";

@@ -18,6 +18,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace jiaoyan {
 namespace {
@@ -680,3 +681,99 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
 }
 
 } // namespace jiaoyan
+
+// ---- Signing a list the user saves ----
+
+namespace jiaoyan {
+namespace {
+
+bool usableForSigning(gpgme_key_t key) {
+    return key->can_sign && !key->revoked && !key->expired && !key->disabled && !key->invalid;
+}
+
+// The first secret key matching `pattern` (every key when empty) that can sign; a
+// reference the caller releases.
+gpgme_key_t firstSigningKey(gpgme_ctx_t ctx, const std::string& pattern, gpgme_error_t& err) {
+    gpgme_key_t found = nullptr;
+    err = gpgme_op_keylist_start(ctx, pattern.empty() ? nullptr : pattern.c_str(), 1);
+    for (gpgme_key_t key = nullptr; !err && gpgme_op_keylist_next(ctx, &key) == 0;) {
+        if (!found && usableForSigning(key))
+            found = key;
+        else
+            gpgme_key_unref(key);
+    }
+    gpgme_op_keylist_end(ctx);
+    return found;
+}
+
+struct KeyRef {
+    gpgme_key_t key = nullptr;
+    ~KeyRef() {
+        if (key)
+            gpgme_key_unref(key);
+    }
+};
+
+} // namespace
+
+ListSigning signListFile(const std::string& listPath, const std::string& localUser, const std::string& gnupgHome) {
+    initialise();
+    ListSigning signing;
+    Context c;
+    if (gpgme_error_t err = gpgme_new(&c.ctx)) {
+        signing.error = std::string("GnuPG: ") + gpgme_strerror(err);
+        return signing;
+    }
+    gpgme_set_protocol(c.ctx, GPGME_PROTOCOL_OpenPGP);
+    if (!gnupgHome.empty())
+        gpgme_ctx_set_engine_info(c.ctx, GPGME_PROTOCOL_OpenPGP, nullptr, gnupgHome.c_str());
+    gpgme_set_armor(c.ctx, 1);
+
+    gpgme_error_t err = 0;
+    KeyRef key{firstSigningKey(c.ctx, localUser, err)};
+    if (!key.key) {
+        signing.error = localUser.empty() ? "no secret key that can sign in " + userHome(gnupgHome)
+                                          : "no secret key that can sign for \"" + localUser + "\"";
+        return signing;
+    }
+    // Without a key named, gpg itself takes its default-key, else its first that can sign.
+    if (!localUser.empty())
+        gpgme_signers_add(c.ctx, key.key);
+
+    const int fd = ::open(listPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        signing.error = listPath + ": " + std::strerror(errno);
+        return signing;
+    }
+    Data in, out;
+    gpgme_data_new_from_fd(&in.data, fd);
+    gpgme_data_new(&out.data);
+    err = gpgme_op_sign(c.ctx, in.data, out.data, GPGME_SIG_MODE_DETACH);
+    ::close(fd);
+    gpgme_sign_result_t result = gpgme_op_sign_result(c.ctx);
+    if (gpg_err_code(err) == GPG_ERR_CANCELED || gpg_err_code(err) == GPG_ERR_FULLY_CANCELED) {
+        signing.cancelled = true;
+        signing.error = "the passphrase was not given";
+        return signing;
+    }
+    if (err || !result || !result->signatures || result->invalid_signers) {
+        gpgme_error_t why = err;
+        if (!why)
+            why = result && result->invalid_signers ? result->invalid_signers->reason : gpgme_error(GPG_ERR_GENERAL);
+        signing.error = std::string("cannot sign: ") + gpgme_strerror(why);
+        return signing;
+    }
+    size_t length = 0;
+    char* bytes = gpgme_data_release_and_get_mem(std::exchange(out.data, nullptr), &length);
+    signing.signature.assign(bytes ? bytes : "", bytes ? length : 0);
+    gpgme_free(bytes);
+    signing.signer = result->signatures->fpr ? result->signatures->fpr : "";
+    signing.ok = !signing.signature.empty();
+    if (!signing.ok)
+        signing.error = "GnuPG gave no signature";
+    return signing;
+}
+
+} // namespace jiaoyan
+
+// ---- end of signing ----

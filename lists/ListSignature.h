@@ -8,6 +8,7 @@
 // The check also gives the text that may be read as the list: for a detached
 // signature the very bytes it verified, for a clearsigned list only the plaintext
 // GPGME returns from its verification, never the file's own text.
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -106,5 +107,26 @@ std::string withoutUnsignedBlanks(std::string_view text);
 // A fingerprint as typed ("ABCD 1234 ..."): upper case, spaces dropped; nothing
 // when it is not a whole fingerprint (40 or 64 hexadecimal digits).
 std::optional<std::string> normalFingerprint(std::string_view typed);
+
+// ---- Signing a list the user saves ----
+
+// The endings of the signature files that can stand beside a list, in the order they are looked for.
+inline constexpr std::array<std::string_view, 4> kDetachedSignatureEndings{".gpg", ".sig", ".sign", ".asc"};
+
+struct ListSigning {
+    bool ok = false;
+    std::string signature;  // the armoured detached signature
+    std::string signer;     // the signing key's fingerprint
+    std::string error;      // why nothing was signed
+    bool cancelled = false; // the passphrase was not given
+};
+
+// Signs the file at `listPath` with the user's key: `localUser` when given (any
+// name gpg's --local-user takes), else GnuPG's default key (its default-key, else
+// the first secret key that can sign). The passphrase is asked by GnuPG's own
+// pinentry. `gnupgHome`: empty for GNUPGHOME or ~/.gnupg.
+ListSigning signListFile(const std::string& listPath, const std::string& localUser, const std::string& gnupgHome = {});
+
+// ---- end of signing ----
 
 } // namespace jiaoyan

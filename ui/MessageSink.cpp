@@ -21,6 +21,15 @@ public:
         box->show();
         return false;
     }
+    void ask(const QString& caption, const QString& text, std::function<void(bool)> answered) override {
+        auto* box = new QMessageBox(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::No);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(box, &QMessageBox::finished, box,
+                         [answered = std::move(answered)](int result) { answered(result == QMessageBox::Yes); });
+        box->show();
+    }
 };
 
 MessageSink* installed = nullptr;
@@ -39,6 +48,18 @@ bool InformationBox::await_suspend(Handler::Handle handle) {
     const bool closedAlready = MessageSink::current().open(kInformationCaption, m_text, QMessageBox::NoIcon,
                                                            [suspended] { suspended.wake(); });
     return !closedAlready;
+}
+
+} // namespace jiaoyan::ui
+
+namespace jiaoyan::ui {
+
+void QuestionBox::await_suspend(Handler::Handle handle) {
+    const Suspended suspended = Suspended::of(handle);
+    MessageSink::current().ask(m_caption, m_text, [suspended, yes = m_yes](bool answer) {
+        *yes = answer;
+        suspended.wake();
+    });
 }
 
 } // namespace jiaoyan::ui

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace jiaoyan::ui {
 
@@ -25,6 +26,15 @@ public:
         return true;
     }
 
+    // ---- questions ----
+    // Asks a yes-or-no question and returns at once; `answered` runs once the box was
+    // closed, true for Yes. A sink that cannot ask shows the text and answers No.
+    virtual void ask(const QString& caption, const QString& text, std::function<void(bool yes)> answered) {
+        show(caption, text, QMessageBox::Question);
+        answered(false);
+    }
+    // ---- end of questions ----
+
     static MessageSink& current();
     // Null restores the real box.
     static void install(MessageSink* sink);
@@ -41,6 +51,19 @@ public:
 
 private:
     QString m_text;
+};
+
+// `co_await QuestionBox(caption, text)` in a handler: true once the user chose Yes.
+class QuestionBox {
+public:
+    QuestionBox(QString caption, QString text) : m_caption(std::move(caption)), m_text(std::move(text)) {}
+    bool await_ready() const { return false; }
+    void await_suspend(Handler::Handle handle);
+    bool await_resume() const { return *m_yes; }
+
+private:
+    QString m_caption, m_text;
+    std::shared_ptr<bool> m_yes = std::make_shared<bool>(false);
 };
 
 } // namespace jiaoyan::ui

@@ -13,16 +13,24 @@ namespace jiaoyan::ui {
 void PageContext::showResultPieces(QByteArrayList pieces) {
     m_window.setResultPieces(std::move(pieces));
     m_ownResult.clear();
+    m_reported.reset();
+}
+
+void PageContext::showReports(QByteArrayList pieces, std::shared_ptr<const ReportedFiles> files) {
+    showResultPieces(std::move(pieces));
+    m_reported = std::move(files);
 }
 
 void PageContext::appendResult(const QByteArray& text) {
     m_window.appendResultText(text);
     m_ownResult.clear();
+    m_reported.reset();
 }
 
 void PageContext::showOwnResult(const QByteArray& text) {
     m_window.setResultText(text);
     m_ownResult = text;
+    m_reported.reset();
 }
 
 Handler immediately(std::function<void()> work) {

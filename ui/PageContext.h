@@ -2,6 +2,7 @@
 #include "FileReport.h"
 #include "Handler.h"
 #include "HandlerQueue.h"
+#include "ReportedFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -38,9 +39,15 @@ public:
     // The text of showOwnResult while the box shows it; empty once another replaced it.
     const QByteArray& ownResult() const { return m_ownResult; }
 
+    // Reports, and what a checksum list needs of each, kept while the box shows them.
+    void showReports(QByteArrayList pieces, std::shared_ptr<const ReportedFiles> files);
+    // Those of the reports the box shows; none once another text replaced them.
+    std::shared_ptr<const ReportedFiles> reportedFiles() const { return m_reported; }
+
 private:
     MainWindow& m_window;
     QByteArray m_ownResult;
+    std::shared_ptr<const ReportedFiles> m_reported;
     HandlerQueue m_queue;
 };
 

@@ -1,13 +1,37 @@
 #include "PageHandlers.h"
 
 #include "DigestTask.h"
+#include "MainWindow.h"
+#include "ResultBox.h"
+#include "TabControl.h"
+
+#include <QAction>
 
 namespace jiaoyan::ui {
 
 PageHandlers::PageHandlers(MainWindow& window, DigestList& file1, DigestList& file2, DigestList& check,
                            QObject* parent)
     : WindowEvents(parent), m_context(window), m_singleFile(m_context), m_comparison(m_context, file1, file2),
-      m_knownValue(m_context, check), m_list(m_context) {}
+      m_knownValue(m_context, check), m_list(m_context) {
+    addSaveActions(window);
+}
+
+// Ctrl+S and Ctrl+Shift+S, and the same entries in the result box's menu, while
+// the single-file page is shown.
+void PageHandlers::addSaveActions(MainWindow& window) {
+    for (const bool sign : {false, true}) {
+        auto* action = new QAction(sign ? QStringLiteral("保存并签名…") : QStringLiteral("保存为校验清单…"), this);
+        action->setObjectName(sign ? QStringLiteral("saveSignedList") : QStringLiteral("saveList"));
+        action->setShortcut(sign ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) : QKeySequence(Qt::CTRL | Qt::Key_S));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setEnabled(window.outerTabs()->currentIndex() == 0);
+        window.addAction(action);
+        window.resultBox()->addMenuAction(action);
+        connect(window.outerTabs(), &TabControl::currentChanged, action,
+                [action](int index) { action->setEnabled(index == 0); });
+        connect(action, &QAction::triggered, this, [this, sign] { m_singleFile.saveList(sign); });
+    }
+}
 
 void PageHandlers::clearOnOuterTabClick() { m_singleFile.clearOnOuterTabClick(); }
 void PageHandlers::showSingleFile(const QByteArrayList& dropped) { m_singleFile.show(pathsOf(dropped)); }

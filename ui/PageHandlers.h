@@ -51,6 +51,8 @@ public:
     std::shared_ptr<DigestTask> pendingMd2(Slot slot);
 
 private:
+    void addSaveActions(MainWindow& window);
+
     PageContext m_context;
     SingleFilePage m_singleFile;
     ComparisonPage m_comparison;

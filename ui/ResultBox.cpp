@@ -1,5 +1,7 @@
 #include "ResultBox.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -167,6 +169,23 @@ void BoxFilled::await_suspend(Handler::Handle handle) {
         QObject::disconnect(m_filled);
         suspended.wake();
     });
+}
+
+// The standard menu and the entries added, opened without waiting for it (no
+// nested event loop); it goes once closed.
+void ResultBox::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = createStandardContextMenu(e->pos());
+    menu->setObjectName(QStringLiteral("jiaoyanResultMenu"));
+    bool separated = false;
+    for (const QPointer<QAction>& action : m_menuActions) {
+        if (!action)
+            continue;
+        if (!std::exchange(separated, true))
+            menu->addSeparator();
+        menu->addAction(action);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
 }
 
 } // namespace jiaoyan::ui

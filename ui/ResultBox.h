@@ -2,6 +2,7 @@
 #include "Handler.h"
 #include "HandlerQueue.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -36,6 +37,9 @@ public:
     // The box's plain text for a text given to it.
     static QString forDisplay(const QString& text);
 
+    // An entry added to the box's context menu, under the standard ones.
+    void addMenuAction(QAction* action) { m_menuActions.append(action); }
+
     // Test seam: the size of a slice (256 KiB unless set).
     static void setSliceBytes(qsizetype bytes);
 
@@ -45,6 +49,7 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void showSelection(bool shown);
@@ -59,6 +64,7 @@ private:
     qsizetype m_pendingAt = 0;
     int m_linesInBlock = 0;
     QTimer m_slices;
+    QList<QPointer<QAction>> m_menuActions;
 };
 
 // `co_await BoxFilled(box)` in a handler: continues once the box holds the whole

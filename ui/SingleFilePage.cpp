@@ -3,9 +3,15 @@
 #include "DigestTask.h"
 #include "FileSource.h"
 #include "FolderFiles.h"
+#include "ListSaving.h"
+#include "ListWriting.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
+#include "MessageSink.h"
 #include "ResultBox.h"
+#include "SaveChooser.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -44,7 +50,7 @@ void addReport(QByteArrayList& text, const std::string& report) {
 
 // On a task's thread: the reports of the files under a folder, each opened beneath
 // it without following links, and the parts that could not be read; none when cancelled.
-QByteArrayList folderReports(const FolderFiles& folder, DigestTask& self) {
+QByteArrayList folderReports(const FolderFiles& folder, DigestTask& self, ReportedFiles& files) {
     std::uint64_t total = 0, before = 0;
     for (const FolderFiles::File& f : folder.files())
         total += static_cast<std::uint64_t>(f.size);
@@ -65,6 +71,7 @@ QByteArrayList folderReports(const FolderFiles& folder, DigestTask& self) {
         if (report.status == DigestOutcome::Status::Cancelled)
             return {};
         addReport(reports, report.text);
+        files.add(f.path, report.digests);
         ++reported;
     }
     if (!folder.unreadable().empty())
@@ -74,11 +81,11 @@ QByteArrayList folderReports(const FolderFiles& folder, DigestTask& self) {
 
 // On a task's thread: the reports of the files dropped, or of those under a dropped
 // folder, in order; none when cancelled.
-QByteArrayList reportsOf(const std::vector<std::string>& paths, DigestTask& self) {
+QByteArrayList reportsOf(const std::vector<std::string>& paths, DigestTask& self, ReportedFiles& files) {
     if (paths.size() == 1) {
         const FolderFiles folder(paths.front());
         if (folder.isFolder() && (!folder.files().empty() || !folder.unreadable().empty()))
-            return folderReports(folder, self);
+            return folderReports(folder, self, files);
     }
     // Files, or a folder with no file in it: as it always was.
     std::uint64_t total = 0, before = 0;
@@ -94,6 +101,7 @@ QByteArrayList reportsOf(const std::vector<std::string>& paths, DigestTask& self
             return {};
         before += regularFileBytes(paths[i]);
         addReport(reports, report.text);
+        files.add(paths[i], report.digests);
     }
     return reports;
 }
@@ -110,16 +118,136 @@ void SingleFilePage::clearOnOuterTabClick() {
 // after another under one progress window.
 Handler SingleFilePage::reports(std::vector<std::string> paths) {
     auto text = std::make_shared<QByteArrayList>();
-    auto task = DigestTask::startWork(shownName(fileNameOf(paths.front())),
-                                      [paths, text](DigestTask& self) { *text = reportsOf(paths, self); });
+    auto files = std::make_shared<ReportedFiles>();
+    auto task = DigestTask::startWork(shownName(fileNameOf(paths.front())), [paths, text, files](DigestTask& self) {
+        *text = reportsOf(paths, self, *files);
+    });
     if (!co_await TaskWait(task, &m_context.window())) {
         task->cancel();
         co_return;
     }
     if (task->isCancelled() || text->isEmpty())
         co_return;
-    m_context.showResultPieces(std::exchange(*text, {}));
+    m_context.showReports(std::exchange(*text, {}), std::move(files));
     co_await BoxFilled(m_context.window().resultBox());
 }
+
+// ---- Saving the reports as a checksum list ----
+
+namespace {
+
+const QString kSaveCaption = QStringLiteral("保存校验清单");
+
+QStringList listFilters() {
+    return {QStringLiteral("SHA-256 校验清单 (SHA256SUMS *.sha256)"), QStringLiteral("SHA-512 校验清单 (SHA512SUMS *.sha512)"),
+            QStringLiteral("SHA-1 校验清单 (SHA1SUMS *.sha1)"),       QStringLiteral("MD5 校验清单 (MD5SUMS *.md5)"),
+            QStringLiteral("SFV 校验清单 (*.sfv)"),                   QStringLiteral("所有文件 (*)")};
+}
+
+std::string count(std::size_t n) { return std::to_string(n) + " 个"; }
+
+// What was left out, one sentence; empty when nothing was.
+std::string leftOutText(const MadeList& made) {
+    if (made.leftOut() == 0)
+        return {};
+    std::string parts;
+    auto add = [&](std::size_t n, const char* what) {
+        if (n)
+            parts += (parts.empty() ? "" : "，") + count(n) + what;
+    };
+    add(made.unread, "无法读取（或是文件夹、已不存在）");
+    add(made.ownFiles, "是这份清单本身或它的签名");
+    add(made.unnamable, "名字含换行，SFV 清单写不下");
+    return "未列入 " + count(made.leftOut()) + "文件：" + parts + "。\r\n";
+}
+
+std::string refusalText(const std::string& name, DigestKind kind) {
+    const std::string algorithm = algorithmOf(kind).name;
+    return "「" + shownName(name) + "」是 " + algorithm +
+           " 清单的名字，这里算出的只有 MD5、SHA1、SHA256、SHA512 和 CRC32：请换一个名字（如 SHA256SUMS），"
+           "或用 jiaoyan-cli sum " + algorithm + " 做这份清单。";
+}
+
+std::string staleQuestion(const std::string& listPath, const std::vector<std::string>& stale) {
+    std::string text = shownName(fileNameOf(listPath)) + " 旁边有旧的签名文件：\r\n";
+    for (const std::string& s : stale)
+        text += shownName(fileNameOf(s)) + "\r\n";
+    return text + "新清单保存后它们就不再相符，留着会被当作清单遭篡改。保存后删除它们吗？";
+}
+
+struct SaveWork {
+    MadeList made;
+    SavedList saved;
+    std::vector<std::string> notRemoved; // stale signatures that could not be removed
+};
+
+std::string outcomeText(const std::string& listPath, const SaveWork& work, bool staleKept) {
+    const std::string name = shownName(listPath);
+    if (work.made.written == 0)
+        return "没有可以列入清单的文件，清单没有保存。\r\n" + leftOutText(work.made);
+    if (!work.saved.saved) {
+        if (work.saved.cancelled)
+            return "没有输入密码：清单没有签名，也没有保存。";
+        return "校验清单没有保存：" + work.saved.error + "\r\n窗口中的结果都还在。";
+    }
+    std::string text = "校验清单已保存：" + name + "\r\n列入 " + count(work.made.written) + "文件。\r\n" +
+                       leftOutText(work.made);
+    if (!work.saved.signaturePath.empty())
+        text += "签名已保存：" + shownName(work.saved.signaturePath) + "（密钥 " + work.saved.signer + "）\r\n";
+    for (const std::string& s : work.notRemoved)
+        text += "旧的签名 " + shownName(s) + " 删除不了，它与新清单不相符。\r\n";
+    if (staleKept)
+        text += "旧的签名文件留在原处，它们与新清单不相符。\r\n";
+    return text;
+}
+
+} // namespace
+
+void SingleFilePage::saveList(bool sign) { m_context.post(savedList(sign)); }
+
+Handler SingleFilePage::savedList(bool sign) {
+    const std::shared_ptr<const ReportedFiles> files = m_context.reportedFiles();
+    if (!files || files->empty()) {
+        co_await InformationBox(kDropFirst);
+        co_return;
+    }
+    const QString chosen = co_await SavePathChosen(&m_context.window(), QFile::decodeName(commonFolderOf(*files).c_str()),
+                                                   QStringLiteral("SHA256SUMS"), listFilters());
+    if (chosen.isEmpty())
+        co_return;
+    const std::string listPath = QFile::encodeName(chosen).toStdString();
+    const ListFormat format = listFormatOfName(fileNameOf(listPath));
+    if (format.refused) {
+        co_await InformationBox(refusalText(fileNameOf(listPath), *format.refused).c_str());
+        co_return;
+    }
+    const std::vector<std::string> stale = staleSignatures(listPath, sign);
+    const bool removeStale =
+        !stale.empty() && co_await QuestionBox(kSaveCaption, QString::fromStdString(staleQuestion(listPath, stale)));
+
+    // Off the window's thread: a list of many files, a disk that is slow, a passphrase asked.
+    auto work = std::make_shared<SaveWork>();
+    auto task = DigestTask::startWork(shownName(fileNameOf(listPath)), [=](DigestTask& self) {
+        work->made = makeList(*files, listPath, format);
+        if (work->made.written == 0 || self.isCancelled())
+            return;
+        ListSave save;
+        save.listPath = listPath;
+        save.bytes = std::move(work->made.bytes);
+        save.sign = sign;
+        work->saved = jiaoyan::saveList(save);
+        if (work->saved.saved && removeStale)
+            for (const std::string& s : stale)
+                if (std::remove(s.c_str()) != 0)
+                    work->notRemoved.push_back(s);
+    });
+    if (!co_await TaskWait(task, &m_context.window())) {
+        task->cancel(); // nothing is saved once the list is made; a list being signed is whole or not at all
+        co_return;
+    }
+    co_await InformationBox(outcomeText(listPath, *work, !stale.empty() && !removeStale).c_str());
+}
+
+// ---- end of saving ----
 
 } // namespace jiaoyan::ui

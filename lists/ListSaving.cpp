@@ -1,0 +1,75 @@
+#include "ListSaving.h"
+
+#include "ListSignature.h"
+#include "PendingFile.h"
+
+#include <optional>
+#include <unistd.h>
+
+namespace jiaoyan {
+namespace {
+
+// The signature, made beside the temporary list where the lookup of a list's
+// signature finds it, and checked there.
+bool signPending(const ListSave& save, const PendingFile& list, PendingFile& signature, SavedList& saved) {
+    if (!signature.created()) {
+        saved.error = signature.error();
+        return false;
+    }
+    const ListSigning signing = signListFile(list.path(), save.localUser, save.gnupgHome);
+    saved.cancelled = signing.cancelled;
+    if (!signing.ok) {
+        saved.error = signing.error;
+        return false;
+    }
+    if (!signature.write(signing.signature)) {
+        saved.error = signature.error();
+        return false;
+    }
+    const SignedList checked = checkListSignature(list.path(), save.bytes, {}, save.gnupgHome);
+    if (checked.signature.form != ListSignature::Form::Detached ||
+        checked.signature.signatureFile != signature.path() || !checked.signature.verified()) {
+        const std::string reason = !checked.signature.reason.empty() ? checked.signature.reason
+                                   : !checked.signature.signatures.empty()
+                                       ? checked.signature.signatures.front().reason
+                                       : std::string();
+        saved.error = "the new signature does not check" + (reason.empty() ? std::string() : ": " + reason);
+        return false;
+    }
+    saved.signer = signing.signer;
+    return true;
+}
+
+} // namespace
+
+SavedList saveList(const ListSave& save) {
+    SavedList saved;
+    PendingFile list(save.listPath);
+    if (!list.created() || !list.write(save.bytes)) {
+        saved.error = list.error();
+        return saved;
+    }
+    const std::string signaturePath = save.listPath + ".asc";
+    std::optional<PendingFile> signature;
+    if (save.sign) {
+        signature.emplace(signaturePath, list.path() + ".asc");
+        if (!signPending(save, list, *signature, saved))
+            return saved;
+    }
+    if (!list.putInPlace()) {
+        saved.error = list.error();
+        return saved;
+    }
+    if (signature && !signature->putInPlace()) {
+        // The new list must not stand beside an old signature of another list.
+        ::unlink(signaturePath.c_str());
+        saved.error = signature->error();
+        return saved;
+    }
+    saved.saved = true;
+    if (signature)
+        saved.signaturePath = signaturePath;
+    return saved;
+}
+
+} // namespace jiaoyan
