@@ -27,12 +27,20 @@ bool signPending(const ListSave& save, const PendingFile& list, PendingFile& sig
         return false;
     }
     const SignedList checked = checkListSignature(list.path(), save.bytes, {}, save.gnupgHome);
-    if (checked.signature.form != ListSignature::Form::Detached ||
-        checked.signature.signatureFile != signature.path() || !checked.signature.verified()) {
-        const std::string reason = !checked.signature.reason.empty() ? checked.signature.reason
-                                   : !checked.signature.signatures.empty()
-                                       ? checked.signature.signatures.front().reason
-                                       : std::string();
+    // Only the new signature file is judged here: a stale one the user chose to keep
+    // beside the list is not this save's to answer for.
+    const Signature* failing = nullptr;
+    bool good = false;
+    for (const Signature& s : checked.signature.signatures) {
+        if (s.file != signature.path())
+            continue;
+        if (s.status == Signature::Status::Good)
+            good = true;
+        else if (!failing)
+            failing = &s;
+    }
+    if (checked.signature.form != ListSignature::Form::Detached || !good || failing) {
+        const std::string reason = failing ? failing->reason : std::string();
         saved.error = "the new signature does not check" + (reason.empty() ? std::string() : ": " + reason);
         return false;
     }
