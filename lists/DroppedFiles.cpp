@@ -20,7 +20,6 @@
 namespace jiaoyan {
 namespace {
 
-constexpr std::array<std::string_view, 4> kSignatureEndings{".gpg", ".sig", ".sign", ".asc"};
 // Of a file's own list, the endings after its name (compared in lower case).
 constexpr std::array<std::string_view, 10> kOwnListEndings{".sha256", ".sha256sum", ".sha256sums", ".sha512",
                                                            ".sha512sum", ".sha1", ".sha1sum", ".md5",
@@ -137,7 +136,7 @@ Reading lookAt(const std::string& path, const std::string* named) {
 
 // The file a signature beside it signs: its path without the signature's ending.
 std::string signedBy(const std::string& path) {
-    for (std::string_view end : kSignatureEndings)
+    for (std::string_view end : kDetachedSignatureEndings)
         if (path.size() > end.size() && endsWith(path, end) && path[path.size() - end.size() - 1] != '/')
             return path.substr(0, path.size() - end.size());
     return {};

@@ -461,9 +461,9 @@ std::vector<std::string> detachedSignaturesOf(const std::string& listPath) {
     std::vector<std::string> found;
     if (listPath == "-")
         return found;
-    for (const char* ending : {".gpg", ".sig", ".sign", ".asc"}) {
+    for (const std::string_view ending : kDetachedSignatureEndings) {
         struct stat st {};
-        const std::string candidate = listPath + ending;
+        const std::string candidate = listPath + std::string(ending);
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !holdsClearsignedText(candidate))
             found.push_back(candidate);
     }

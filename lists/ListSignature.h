@@ -104,14 +104,14 @@ ClearsignedSplit splitClearsigned(std::string_view text);
 // spaces, tabs and carriage returns at their ends. Every line ends in "\n".
 std::string withoutUnsignedBlanks(std::string_view text);
 
+// The endings of the signature files that can stand beside a list, in the order they are looked for.
+inline constexpr std::array<std::string_view, 4> kDetachedSignatureEndings{".gpg", ".sig", ".sign", ".asc"};
+
 // A fingerprint as typed ("ABCD 1234 ..."): upper case, spaces dropped; nothing
 // when it is not a whole fingerprint (40 or 64 hexadecimal digits).
 std::optional<std::string> normalFingerprint(std::string_view typed);
 
 // ---- Signing a list the user saves ----
-
-// The endings of the signature files that can stand beside a list, in the order they are looked for.
-inline constexpr std::array<std::string_view, 4> kDetachedSignatureEndings{".gpg", ".sig", ".sign", ".asc"};
 
 struct ListSigning {
     bool ok = false;
