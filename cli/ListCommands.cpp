@@ -3,6 +3,7 @@
 #include "CheckedLists.h"
 #include "DroppedFiles.h"
 #include "Verdicts.h"
+#include "Hex.h"
 
 #include "ListSequence.h"
 #include "ListWriting.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -67,11 +69,22 @@ struct Counts {
     std::optional<DigestKind> lastKind; // of the list's last entry, to name in --warn lines
     std::optional<DigestKind> named;    // the one asked for, else the one the list's name gives
     std::optional<ListTool> tool;       // the one tool of all its entries so far; coreutils' when they differ
+    std::vector<std::size_t> unsaid;    // improperly formatted lines before the first entry, said with it
 };
+
+// The algorithm a list's name gives its warnings: "MD5SUMS", "sha1sums.txt".
+std::optional<DigestKind> algorithmOfSumsName(const std::string& fileName) {
+    const std::string stem = asciiLower(fileName.substr(0, fileName.find('.')));
+    if (stem.size() <= 4 || !stem.ends_with("sums"))
+        return std::nullopt;
+    return algorithmNamed(stem.substr(0, stem.size() - 4));
+}
 
 Counts countsOf(const ListSequence::List& list, const VerifyOptions& options) {
     Counts counts;
     counts.named = options.algorithm ? options.algorithm : algorithmOfListName(list.origin.fileName);
+    if (!counts.named)
+        counts.named = algorithmOfSumsName(list.origin.fileName);
     return counts;
 }
 
@@ -136,8 +149,10 @@ void startList(const ListSequence::List& list, const VerifyOptions& options, con
     const bool xxhsum = toolOf(counts) == ListTool::Xxhsum;
     if (!list.opened.error.empty()) {
         // xxhsum reads a folder as a list of no lines, said at its end.
+        // coreutils opens a folder and fails to read it.
         if (!xxhsum)
-            complain(shownListName(list.path) + ": " + list.opened.error);
+            complain(shownListName(list.path) + ": " +
+                     (isFolder(list.path) ? std::string("read error") : list.opened.error));
         else if (!isFolder(list.path))
             say("Error: Could not open '" + xxhsumListName(list.path) + "': " + list.opened.error);
     } else if (!options.saying(toolOf(counts)).status || signature.fails())
@@ -147,6 +162,8 @@ void startList(const ListSequence::List& list, const VerifyOptions& options, con
         complain(shownListName(list.path) + ": no good signature by a key named with --signer");
 }
 
+void warnUnsaid(const std::string& list, const VerifyOptions& options, Counts& counts);
+
 // False when the checks end here, as xxhsum's do.
 bool answerEntry(const std::string& list, const ListItem& item, const EntryResult& result,
                  const VerifyOptions& options, Counts& counts) {
@@ -155,6 +172,7 @@ bool answerEntry(const std::string& list, const ListItem& item, const EntryResul
     counts.lastKind = entry.kind;
     const ListTool tool = algorithmOf(entry.kind).tool;
     counts.tool = !counts.tool || counts.tool == tool ? tool : ListTool::Coreutils;
+    warnUnsaid(list, options, counts);
     const Saying& saying = options.saying(toolOf(counts));
     switch (result.status) {
     case EntryResult::Status::Unreadable:
@@ -189,17 +207,32 @@ bool answerEntry(const std::string& list, const ListItem& item, const EntryResul
     return true;
 }
 
-void answerNotALine(const std::string& list, const ListItem& item, const VerifyOptions& options,
-                    Counts& counts) {
-    ++counts.malformed;
+void warnNotALine(const std::string& list, std::size_t lineNumber, const VerifyOptions& options,
+                  const Counts& counts) {
     if (!options.saying(toolOf(counts)).warn)
         return;
-    const std::string line = std::to_string(item.entry.lineNumber);
+    const std::string line = std::to_string(lineNumber);
     if (toolOf(counts) == ListTool::Xxhsum)
         say(xxhsumListName(list) + ":" + line + ": Error: Improperly formatted checksum line.");
     else
         complain(shownListName(list) + ": " + line + ": improperly formatted " + warnedAlgorithm(options, counts) +
                  " checksum line");
+}
+
+// The lines before a list's first entry are said in the words of the tool of that entry.
+void warnUnsaid(const std::string& list, const VerifyOptions& options, Counts& counts) {
+    for (std::size_t line : counts.unsaid)
+        warnNotALine(list, line, options, counts);
+    counts.unsaid.clear();
+}
+
+void answerNotALine(const std::string& list, const ListItem& item, const VerifyOptions& options,
+                    Counts& counts) {
+    ++counts.malformed;
+    if (counts.entries == 0)
+        counts.unsaid.push_back(item.entry.lineNumber);
+    else
+        warnNotALine(list, item.entry.lineNumber, options, counts);
 }
 
 // The end of a list as xxhsum ends it; true when every entry was read and matched.
@@ -210,15 +243,13 @@ bool endXxhsumList(const ListSequence::List& list, const VerifyOptions& options,
     if (!list.readError.empty()) {
         say(shownList + (list.readErrorLine ? ":" + std::to_string(list.readErrorLine) : "") + ": " +
             list.readError);
-        if (counts.entries > 0)
-            return false; // xxhsum stops there, without its counts
     }
     if (counts.entries == 0)
         say(shownList + ": no properly formatted xxHash checksum lines found");
     else if (!options.given.status)
         for (const std::string& line : countLines(counts))
             out(line + "\n"); // without a warning's words, on standard output
-    if (options.ignoreMissing && counts.matched == 0)
+    if (options.ignoreMissing && counts.matched == 0 && list.readError.empty())
         out(shownList + ": no file was verified\n"); // even with --status
     return list.readError.empty() && counts.entries > 0;
 }
@@ -285,7 +316,10 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
                         if (!answerEntry(list.path, item, result, options, counts))
                             givenUp = true;
                         break;
-                    case ListItem::Kind::ListEnd: ok = endList(list, options, counts) && ok; break;
+                    case ListItem::Kind::ListEnd:
+                        warnUnsaid(list.path, options, counts);
+                        ok = endList(list, options, counts) && ok;
+                        break;
                     }
                 });
     return ok && !givenUp;
@@ -359,6 +393,43 @@ int verifyLists(const std::vector<std::string>& args) {
     return verify(lists, options) ? 0 : 1;
 }
 
+namespace {
+
+// A file the user named, read as sha256sum reads it: a device, a pipe or a kernel
+// file (whose size says nothing of its bytes) read to its end like standard input.
+DigestOutcome digestTyped(const std::string& file, const DigestJob& job, int& error) {
+    struct stat st {};
+    error = 0;
+    if (file == "-")
+        return digestStream(0, job);
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        DigestOutcome outcome = digestFile(file, job);
+        if (outcome.failure != DigestOutcome::Failure::NotAsItsSize)
+            return outcome;
+    } else if (::stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return digestFile(file, job);
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return {};
+    }
+    DigestOutcome outcome = digestStream(fd, job);
+    error = outcome.ok() ? 0 : errno;
+    ::close(fd);
+    return outcome;
+}
+
+// What xxhsum says of a file it cannot read.
+void complainAsXxhsum(const std::string& file, const std::string& reason) {
+    if (reason == std::strerror(EISDIR))
+        complain(file + ": " + reason + " ");
+    else
+        say("Error: Could not open '" + file + "': " + reason + ". ");
+}
+
+} // namespace
+
 int writeList(const std::vector<std::string>& args) {
     if (args.empty())
         return -1;
@@ -388,15 +459,16 @@ int writeList(const std::vector<std::string>& args) {
     for (const std::string& file : files) {
         DigestJob job;
         job.digests = {*kind};
-        const DigestOutcome outcome = file == "-" ? digestStream(0, job) : digestFile(file, job);
-        if (!outcome.ok() && file == "-") {
-            complain("-: " + std::string(std::strerror(errno)));
-            code = 1;
-            continue;
-        }
+        int error = 0;
+        const DigestOutcome outcome = digestTyped(file, job, error);
         if (!outcome.ok()) {
             bool missing = false;
-            complain(quotedName(file) + ": " + unreadableReason(file, missing, outcome));
+            const std::string reason = file == "-" || error ? std::strerror(error ? error : errno)
+                                                            : unreadableReason(file, missing, outcome);
+            if (algorithmOf(*kind).tool == ListTool::Xxhsum)
+                complainAsXxhsum(file, reason);
+            else
+                complain(quotedName(file) + ": " + reason);
             code = 1;
             continue;
         }

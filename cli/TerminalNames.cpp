@@ -57,8 +57,10 @@ std::vector<bool> escapedBytes(const std::string& name) {
 } // namespace
 
 std::string quotedName(const std::string& name) {
-    auto special = [](unsigned char c, bool first) {
-        return std::strchr(" !\"$&'()*;<>?[\\]^`{|}:", c) || (first && (c == '~' || c == '#'));
+    // "=" is special to some shells; "{" and "}" only standing alone; "~" and "#" only first.
+    auto special = [&name](unsigned char c, bool first) {
+        return std::strchr(" !\"$&'()*;<>=?[\\]^`|:", c) || (first && (c == '~' || c == '#')) ||
+               (name.size() == 1 && (c == '{' || c == '}'));
     };
     const std::vector<bool> escaped = escapedBytes(name);
     bool plain = !name.empty();

@@ -13,8 +13,9 @@ namespace {
 constexpr std::size_t kAwaitedRun = 32;
 
 bool readsInput(const ListItem& item) {
-    return item.kind == ListItem::Kind::Entry && item.names->dashIsInput && !item.entry.dashIsAFile &&
-           item.entry.name == "-";
+    // xxhsum reads an entry "stdin" from standard input, and "-" as a file.
+    return item.kind == ListItem::Kind::Entry && item.names->dashIsInput &&
+           item.entry.name == (item.entry.dashIsAFile ? "stdin" : "-");
 }
 
 } // namespace

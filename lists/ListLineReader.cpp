@@ -73,7 +73,9 @@ std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
     const std::size_t close = rest.rfind(')');
     if (close == std::string_view::npos)
         return std::nullopt;
-    const std::string_view digest = digestAfterName(rest.substr(close + 1));
+    // The digest is read as a C string: it ends at a NUL.
+    std::string_view digest = digestAfterName(rest.substr(close + 1));
+    digest = digest.substr(0, digest.find('\0'));
     if (!isHex(digest) || digest.size() != algorithm->hexLength)
         return std::nullopt;
     std::optional<std::string> name = nameOf(rest.substr(0, close), escaped);
@@ -193,9 +195,10 @@ std::optional<ChecksumLine> ListLineReader::xxhsumLine(std::string_view line, bo
     return ChecksumLine{ChecksumLine::Form::Coreutils, kind, std::string(digest), std::move(*name), false};
 }
 
-ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigin& origin, ListEntry& entry) {
+ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigin& origin, ListEntry& entry,
+                                          bool lineBroken) {
     const bool xxhsum = readsAsXxhsum(origin);
-    if (xxhsum && line.size() > kXxhsumLongestLine)
+    if (xxhsum && line.size() > kXxhsumLongestLine + (lineBroken ? 0 : 1))
         return Read::TooLong;
     if (xxhsum)
         line = line.substr(0, line.find('\0'));

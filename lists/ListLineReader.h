@@ -46,12 +46,13 @@ public:
     explicit ListLineReader(std::optional<DigestKind> preferred = std::nullopt) : m_preferred(preferred) {}
 
     // The longest line xxhsum reads; at a longer one it stops the list, and fails it.
+    // A last line without a line feed may be one byte longer.
     static constexpr std::size_t kXxhsumLongestLine = 32766;
 
     // TooLong: a line xxhsum would stop the list at.
     enum class Read { Entry, Skipped, Malformed, TooLong };
-    // `line` without its line feed.
-    Read read(std::string_view line, const ListOrigin& origin, ListEntry& entry);
+    // `line` without its line feed; `lineBroken`: it had one.
+    Read read(std::string_view line, const ListOrigin& origin, ListEntry& entry, bool lineBroken = true);
 
 private:
     std::optional<ChecksumLine> untagged(std::string_view line, bool escaped, const ListOrigin& origin);

@@ -117,13 +117,16 @@ bool ListText::fill() {
 }
 
 bool ListText::next(std::string& line) {
+    m_lineBroken = true;
+    std::size_t searched = m_pos; // the held text before this holds no line feed
     for (;;) {
-        const std::size_t end = m_text.find('\n', m_pos);
+        const std::size_t end = m_text.find('\n', searched);
         if (end != std::string::npos && end - m_pos <= kMaxListLineBytes) {
             line.assign(m_text, m_pos, end - m_pos);
             m_pos = end + 1;
             return true;
         }
+        searched = m_text.size() - m_pos; // fill() moves the line to the start
         if (m_text.size() - m_pos > kMaxListLineBytes) {
             // The start is kept, the middle read past, the end kept.
             line.assign(m_text, m_pos, kMaxListLineBytes);
@@ -135,7 +138,8 @@ bool ListText::next(std::string& line) {
                 if (lineEnd.size() > kListLineEndBytes)
                     lineEnd.erase(0, lineEnd.size() - kListLineEndBytes);
                 m_pos = lineBreak == std::string::npos ? stop : lineBreak + 1;
-                if (lineBreak != std::string::npos || !fill())
+                m_lineBroken = lineBreak != std::string::npos;
+                if (m_lineBroken || !fill())
                     break;
             }
             line += lineEnd;
@@ -144,6 +148,7 @@ bool ListText::next(std::string& line) {
         if (!fill()) {
             if (m_pos >= m_text.size())
                 return false;
+            m_lineBroken = false;
             line.assign(m_text, m_pos, std::string::npos);
             m_pos = m_text.size();
             return true;

@@ -4,7 +4,10 @@ namespace jiaoyan {
 
 std::string listLine(DigestKind kind, const std::string& digest, const std::string& name, ListStyle style) {
     bool escaped = false;
-    const std::string written = escapedName(name, escaped);
+    // xxhsum writes names as they are; one with a line break is escaped all the same,
+    // or its list would not read back.
+    const bool raw = algorithmOf(kind).tool == ListTool::Xxhsum && name.find_first_of("\r\n") == std::string::npos;
+    const std::string written = raw ? name : escapedName(name, escaped);
     const std::string prefix = escaped ? "\\" : "";
     switch (style) {
     case ListStyle::Tagged: return prefix + algorithmOf(kind).name + " (" + written + ") = " + digest + "\n";
