@@ -68,6 +68,7 @@ struct Counts {
     std::size_t entries = 0, matched = 0, mismatched = 0, unreadable = 0, malformed = 0;
     std::optional<DigestKind> lastKind; // of the list's last entry, to name in --warn lines
     std::optional<DigestKind> named;    // the one asked for, else the one the list's name gives
+    ListTool read = ListTool::Coreutils; // whose reading its lines had
     std::optional<ListTool> tool;       // the one tool of all its entries so far; coreutils' when they differ
     std::vector<std::size_t> unsaid;    // improperly formatted lines before the first entry, said with it
 };
@@ -82,6 +83,7 @@ std::optional<DigestKind> algorithmOfSumsName(const std::string& fileName) {
 
 Counts countsOf(const ListSequence::List& list, const VerifyOptions& options) {
     Counts counts;
+    counts.read = list.origin.tool;
     counts.named = options.algorithm ? options.algorithm : algorithmOfListName(list.origin.fileName);
     if (!counts.named)
         counts.named = algorithmOfSumsName(list.origin.fileName);
@@ -113,9 +115,9 @@ std::vector<std::string> countLines(const Counts& counts) {
 
 // The tool whose answers a list's are: that of the algorithms of its entries so far
 // when they have one, else that of the algorithm asked for or the list's name gives,
-// else coreutils'.
+// else that of the reading of its lines.
 ListTool toolOf(const Counts& counts) {
-    return counts.tool.value_or(counts.named ? algorithmOf(*counts.named).tool : ListTool::Coreutils);
+    return counts.tool.value_or(counts.named ? algorithmOf(*counts.named).tool : counts.read);
 }
 
 // A list as xxhsum names it in its messages; a line break is escaped all the same.

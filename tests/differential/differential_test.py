@@ -47,7 +47,8 @@ DIFFERENCES = [
     ("xxh3-untagged",
      "untagged 16-digit lines of a *.xxh3 list are XXH3, as the list's name says, not XXH64"),
     ("escaped-line-breaks",
-     "a name holding a line break is written escaped, so that the list reads back"),
+     "a name holding a line break is written escaped, and a line starting with a backslash is "
+     "read escaped in xxhsum's lists too (as xxhsum 0.8.2 reads it), so that the list reads back"),
 ]
 ROWS = {row for row, _ in DIFFERENCES}
 
@@ -154,6 +155,8 @@ class Case:
         d = self.digest_text(kind, name, rng.random() < 0.7, digits)
         esc, shown = self.escaped(name)
         lead = b"\\" if esc else b""
+        if esc and self.peer == "xxhsum":
+            self.features.add("escaped-line-breaks")
         form = rng.choice(["two", "two", "star", "one", "tab", "tag", "tag", "tagtight"])
         if self.tagged_only and kind in XXH:
             form = "tag"
@@ -201,6 +204,18 @@ class Case:
         return head + b"\0" + b"(" * (size - len(head))
 
     def other_line(self):
+        line = self.other_line_of_any_kind()
+        # Lines jiaoyan reads in algorithms the peer does not: MD5's tag in a list of
+        # sha256sum's, 64 zeros in one of md5sum's, 8 digits as CRC-32.
+        digits = len(line) - 3 if line.startswith(b"00") and line.endswith(b"  a") else None
+        tag = line.split(b" (")[0] if b" (a) = " in line else None
+        if (digits in (8, 32, 40, 64, 128) and digits != self.digits and self.peer not in ("b2sum", "xxhsum")) or \
+                (tag in (b"MD5", b"XXH64") and tag.decode() != self.main and self.peer != "xxhsum" and
+                 len(line) > len(b"MD5 (a) = ")):
+            self.features.add("several-algorithms")
+        return line
+
+    def other_line_of_any_kind(self):
         rng = self.rng
         return rng.choice([
             b"", b"# comment", b" # not a comment", b"\r", b"garbage", b"\xef\xbb\xbf" + self.digest_text(
@@ -264,20 +279,25 @@ class Case:
         lists = []
         for _ in range(rng.choice([1, 1, 1, 2, 3])):
             roll = rng.random()
+            # Only a list's name or --algo tells jiaoyan a list of no lines is b2sum's or xxhsum's.
+            unnamed = not algo_given and self.main not in ("MD5", "SHA1", "SHA256", "SHA512")
             if roll < 0.06:
-                lists.append(b"missing-list")
+                lists.append(b"missing.xxh64" if unnamed and self.main in XXH else b"missing-list")
                 continue
             if roll < 0.1:
-                lists.append(b"sub")
+                if not (unnamed and self.main in XXH):
+                    lists.append(b"sub")
                 continue
             text = self.list_text(kinds)
-            if roll < 0.2 and b"-" not in lists:
+            # xxhsum 0.8.1 opens a file named "-" for "-" (later ones read standard input).
+            if roll < 0.2 and b"-" not in lists and not unnamed and self.peer != "xxhsum":
                 stdin = text
                 lists.append(b"-")
                 continue
             name = rng.choice(LIST_NAMES[self.main] + (LIST_NAMES["SHA256"] if algo_given else []))
             if self.tagged_only and not algo_given:
                 name = rng.choice(LIST_NAMES["SHA256"])
+                text = b"%s (a) = %s\n" % (self.main.encode(), self.digest_text(self.main, b"a", True)) + text
             if rng.random() < 0.15:
                 name = b"sub/" + name
                 self.features.add("beside-list")
@@ -286,10 +306,10 @@ class Case:
             with open(os.path.join(os.fsencode(self.folder), name), "wb") as f:
                 f.write(text)
             lists.append(name)
+        if not lists:  # standard input would be read, and it says nothing of its tool
+            lists.append(b"missing" + LIST_NAMES[self.main][0])
         if rng.random() < 0.5 and b"-" not in lists:
             stdin = CONTENTS[rng.randrange(len(CONTENTS))]
-        if self.main == "BLAKE2b" and b"-" in lists and not algo_given:
-            self.features.add("several-algorithms")  # only the tool's own name tells b2sum's lists
         if "--" not in args and rng.random() < 0.05:
             args.append("--")
             peer_args.append("--")
@@ -302,6 +322,8 @@ class Case:
         self.main = rng.choice(list(TOOLS))
         self.peer, select = TOOLS[self.main]
         names = [rng.choice(NAMES + [b"/dev/null", b"sub", b"missing"]) for _ in range(rng.randrange(1, 5))]
+        if self.peer == "xxhsum":
+            names = [n for n in names if n != b"-"] or [b"a"]  # xxhsum 0.8.1 opens a file "-"
         stdin = CONTENTS[rng.randrange(len(CONTENTS))]
         if self.main in XXH and any(b"\n" in n or b"\r" in n for n in names):
             self.features.add("escaped-line-breaks")
