@@ -25,6 +25,7 @@ struct ListChecker::Read {
     std::string path;      // where it was read
     std::string otherPath; // where it is read when nothing is at `path`
     bool input = false; // standard input: read on the answering thread, in its turn
+    std::size_t blake2bBytes = 64; // the length of its BLAKE2b, as the entry's digest has it
     DigestSet wanted;      // changed only while Waiting, under the lock
     enum class State { Waiting, Running, Done };
     std::atomic<State> state{State::Waiting}; // Done: `path` and `outcome` are the answering thread's
@@ -112,6 +113,7 @@ void ListChecker::readFile(Read& read, DigestSet digests, bool othersWait) {
     tuning.oneThread = othersWait;
     DigestJob job;
     job.digests = digests;
+    job.blake2bBytes = read.blake2bBytes;
     job.cancel = m_settings.cancel;
     job.beforeChunk = m_settings.beforeChunk;
     std::uint64_t counted = 0;
@@ -170,7 +172,11 @@ void ListChecker::add(std::vector<ListItem> items) {
             const NameLookup& names = *slot.item.names;
             const bool input = readsInput(slot.item);
             m_inputsAhead += input ? 1 : 0;
+            // BLAKE2b of another length than 512 bits is a digest of its own, read apart.
+            const std::size_t blake2bBytes = entry.kind == DigestKind::Blake2b ? entry.digest.size() / 2 : 64;
             std::string key = names.pathOf(entry.name) + '\0' + names.otherPathOf(entry.name);
+            if (blake2bBytes != 64)
+                key += '\0' + std::to_string(blake2bBytes);
             auto found = m_readOf.find(key);
             std::shared_ptr<Read> read = found == m_readOf.end() || input ? nullptr : found->second;
             if (read && read->state != Read::State::Waiting && !read->wanted.has(entry.kind))
@@ -181,6 +187,7 @@ void ListChecker::add(std::vector<ListItem> items) {
                 read->otherPath = names.otherPathOf(entry.name);
                 read->key = std::move(key);
                 read->input = input;
+                read->blake2bBytes = blake2bBytes;
                 if (!input) {
                     m_readOf[read->key] = read;
                     m_waiting.push_back(read);
@@ -214,6 +221,7 @@ EntryResult ListChecker::resultOf(const Slot& slot) {
     if (read.input) {
         DigestJob job;
         job.digests = read.wanted;
+        job.blake2bBytes = read.blake2bBytes;
         job.cancel = m_settings.cancel;
         read.outcome = digestStream(0, job);
     } else if (m_workers.empty()) {

@@ -40,7 +40,9 @@ struct ListOrigin {
 // name, any one character between digest and name, "-" a file, tags read by how they
 // start ("XXH64_LE" with its digest's bytes reversed). --algo of another family reads
 // it as that family's tool would. In any other list, a line starting "XXH" is read
-// with xxhsum's tags.
+// with xxhsum's tags. A list named as b2sum's ("B2SUMS"), or read with --algo BLAKE2b,
+// reads untagged digests of every even length up to 128 digits as BLAKE2b of that
+// length; a "BLAKE2b-N" tag is BLAKE2b of N bits in any list.
 class ListLineReader {
 public:
     explicit ListLineReader(std::optional<DigestKind> preferred = std::nullopt) : m_preferred(preferred) {}
@@ -59,6 +61,7 @@ private:
     std::optional<ChecksumLine> xxhsumLine(std::string_view line, bool escaped, const ListOrigin& origin) const;
     std::optional<DigestKind> untaggedKind(std::size_t digits, const ListOrigin& origin) const;
     bool readsAsXxhsum(const ListOrigin& origin) const;
+    bool readsAsB2sum(const ListOrigin& origin) const;
 
     // Each algorithm's tool is a program of its own, with its own memory of the form.
     enum class Form { Undecided, TwoCharacters, OneBlank };
