@@ -174,6 +174,8 @@ class Case:
         else:
             gap = {"two": b"  ", "star": b" *", "one": b" ", "tab": b"\t"}[form]
             line = lead + d + gap + shown
+            if len(d) != self.digits and self.peer not in ("b2sum", "xxhsum"):
+                self.features.add("several-algorithms")  # read in the algorithm of its length
             if self.main == "XXH3" and len(d) == 16 and self.peer == "xxhsum":
                 self.features.add("xxh3-untagged")
         if rng.random() < 0.05:
@@ -220,7 +222,8 @@ class Case:
         return rng.choice([
             b"", b"# comment", b" # not a comment", b"\r", b"garbage", b"\xef\xbb\xbf" + self.digest_text(
                 self.main, b"a", True, self.digits) + b"  a",
-            b"0" * rng.choice([2, 8, 16, 30, 31, 64, 127]) + b"  a",
+            # xxhsum reads 8 digits as XXH32, which is not made here.
+            b"0" * rng.choice([2, 16, 30, 31, 64, 127] + ([8] if self.peer != "xxhsum" else [])) + b"  a",
             b"SHA256 (a) = ", b"MD5 (a) = 00000000000000000000000000000000", b"(a) = 00",
             b"XXH64 (a) = " + self.digest_text("XXH64", b"a", True),
             bytes(rng.randrange(256) for _ in range(rng.randrange(1, 40))),
@@ -290,7 +293,9 @@ class Case:
                 continue
             text = self.list_text(kinds)
             # xxhsum 0.8.1 opens a file named "-" for "-" (later ones read standard input).
-            if roll < 0.2 and b"-" not in lists and not unnamed and self.peer != "xxhsum":
+            # Standard input has no name to tell its algorithm when it holds no entry: as
+            # with names that say nothing, its lines are SHA-256's then.
+            if roll < 0.2 and b"-" not in lists and not unnamed and self.main in ("SHA256", "BLAKE2b"):
                 stdin = text
                 lists.append(b"-")
                 continue
