@@ -81,9 +81,14 @@ std::optional<DigestKind> algorithmOfSumsName(const std::string& fileName) {
     return algorithmNamed(stem.substr(0, stem.size() - 4));
 }
 
-Counts countsOf(const ListSequence::List& list, const VerifyOptions& options) {
+// `before`: the tool whose answers the list before it in the run had. A list that
+// cannot be opened and whose name says nothing of its tool is answered in the words
+// of the one before it, as the tool that read that one would answer it.
+Counts countsOf(const ListSequence::List& list, const VerifyOptions& options, ListTool before) {
     Counts counts;
     counts.read = list.origin.tool;
+    if (!list.opened.error.empty() && !algorithmOfListName(list.origin.fileName))
+        counts.read = before;
     counts.named = options.algorithm ? options.algorithm : algorithmOfListName(list.origin.fileName);
     if (!counts.named)
         counts.named = algorithmOfSumsName(list.origin.fileName);
@@ -310,7 +315,7 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
                     const ListSequence::List& list = lists.list(item.list);
                     switch (item.kind) {
                     case ListItem::Kind::ListStart:
-                        counts = countsOf(list, options);
+                        counts = countsOf(list, options, item.list > 0 ? toolOf(counts) : ListTool::Coreutils);
                         startList(list, options, counts);
                         break;
                     case ListItem::Kind::NotALine: answerNotALine(list.path, item, options, counts); break;

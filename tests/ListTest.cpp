@@ -846,6 +846,10 @@ TEST_F(Lists, HostileLinesAsTheirToolsAnswer) {
                   runIn(dir.path(), theirs + " 2>&1 >/dev/null").out)
             << c.name << ": " << c.text.substr(0, 200);
     }
+    // A list that is not there, after an xxHash list, is said as xxhsum says it.
+    list("x.xxh64", x + "  a\n");
+    EXPECT_EQ(withoutSignatureLines(runIn(dir.path(), cli + " verify x.xxh64 absent 2>&1 >/dev/null").out, 1),
+              runIn(dir.path(), "xxhsum -c x.xxh64 absent 2>&1 >/dev/null").out);
     // A folder given as a list is one coreutils cannot read.
     EXPECT_EQ(withoutSignatureLines(runIn(dir.path(), cli + " verify d").out, 0), runIn(dir.path(), "md5sum -c d").out);
 }

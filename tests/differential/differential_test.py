@@ -9,7 +9,7 @@ name aside) and the exit status must be the same, but where a row of DIFFERENCES
 covers the case: those are the deliberate differences, each with its reason, the
 same table as the manual page's.
 
-    differential_test.py JIAOYAN_CLI [--cases N] [--seed S] [--case SEED] [--keep]
+    differential_test.py JIAOYAN_CLI [--cases N] [--seed S] [--case SEED] [--keep] [--manual PAGE]
 
 JIAOYAN_DIFF_CASES sets the number of cases (default 3000), JIAOYAN_DIFF_SEED the
 seed. A failing case prints its own seed: `--case SEED` runs that case alone.
@@ -29,26 +29,28 @@ import time
 # where it holds the piece a row names; every case is counted under the rows it used.
 DIFFERENCES = [
     ("beside-list",
-     "a name missing from the current folder is also looked for beside the list, "
-     "so a list checked from another folder still finds its files"),
+     "a name missing from the current folder is also looked for beside the list, so that a "
+     "list checked from another folder still finds its files"),
     ("signature-lines",
-     "each list's signature is said on standard error, and a list whose signature "
-     "fails fails the run"),
+     "each list's signature is said on standard error, and a list whose signature fails fails "
+     "the run"),
     ("signed-list-form",
-     "a signed list is read with its own line form, never with one another list of the run set"),
+     "a signed list is read with its own line form, never with one that another list of the "
+     "run set"),
     ("several-algorithms",
-     "one list may hold lines of several algorithms, each read by its tag or length; "
-     "the peer reads only its own"),
+     "one list may hold lines of several algorithms, each read by its tag or its length, where "
+     "each of the tools reads only its own"),
     ("not-regular-entry",
-     "an entry naming anything but a regular file (a device, a FIFO) is not read: "
-     "a downloaded list must not hang the check"),
+     "an entry naming anything but a regular file (a device, a FIFO) is not read, so that a "
+     "downloaded list cannot hang the check"),
     ("list-size-cap",
      "a list larger than 256 MiB is not read"),
     ("xxh3-untagged",
      "untagged 16-digit lines of a *.xxh3 list are XXH3, as the list's name says, not XXH64"),
     ("escaped-line-breaks",
      "a name holding a line break is written escaped, and a line starting with a backslash is "
-     "read escaped in xxhsum's lists too (as xxhsum 0.8.2 reads it), so that the list reads back"),
+     "read escaped in lists of the xxHash family too (as xxhsum 0.8.2 and later read it), so "
+     "that such a list reads back"),
 ]
 ROWS = {row for row, _ in DIFFERENCES}
 
@@ -392,6 +394,20 @@ def describe(cli, case, failure):
     return "\n".join(text)
 
 
+def manual_rows(path):
+    """The rows of the manual page's DIFFERENCES section, as (row, reason)."""
+    lines = open(path, encoding="utf-8").read().split("\n")
+    rows = []
+    i = lines.index(".SH DIFFERENCES") + 1
+    while i < len(lines) and not lines[i].startswith(".SH"):
+        if lines[i] == ".TP" and lines[i + 1].startswith(".B "):
+            rows.append((lines[i + 1][3:].replace("\\-", "-"), lines[i + 2].replace("\\-", "-")))
+            i += 3
+        else:
+            i += 1
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("cli")
@@ -399,7 +415,15 @@ def main():
     parser.add_argument("--seed", type=int, default=int(os.environ.get("JIAOYAN_DIFF_SEED", "0") or 0))
     parser.add_argument("--case", type=int, help="run the case of this seed alone")
     parser.add_argument("--keep", action="store_true", help="keep the folder of a --case run")
+    parser.add_argument("--manual", help="the manual page whose table of differences must be this one")
     args = parser.parse_args()
+    if args.manual and manual_rows(args.manual) != DIFFERENCES:
+        print("the manual's table of differences is not the test's:")
+        for row in manual_rows(args.manual):
+            print("  manual: %r" % (row,))
+        for row in DIFFERENCES:
+            print("  test:   %r" % (row,))
+        return 1
     for tool in ("md5sum", "sha256sum", "b2sum", "xxhsum"):
         if not shutil.which(tool):
             sys.exit("%s is missing: bash scripts/deps.sh installs it" % tool)
