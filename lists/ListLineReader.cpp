@@ -191,8 +191,9 @@ std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool
     bool binary = false;
     Form& form = m_forms[indexOf(*kind)];
     if (line.size() - start == 1 || (line[start] != ' ' && line[start] != '*')) {
-        // Eight digits and a word is too like any text to be a line of this form.
-        if (form == Form::TwoCharacters || end == algorithmOf(DigestKind::Crc32).hexLength)
+        // Eight digits and a word is too like any text to be a CRC-32 line of this form;
+        // b2sum reads it as BLAKE2b-32.
+        if (form == Form::TwoCharacters || (end == algorithmOf(DigestKind::Crc32).hexLength && kind == DigestKind::Crc32))
             return std::nullopt;
         form = Form::OneBlank;
     } else if (form != Form::OneBlank) {
