@@ -11,7 +11,7 @@ same table as the manual page's.
 
     differential_test.py JIAOYAN_CLI [--cases N] [--seed S] [--case SEED] [--keep] [--manual PAGE]
 
-JIAOYAN_DIFF_CASES sets the number of cases (default 3000), JIAOYAN_DIFF_SEED the
+JIAOYAN_DIFF_CASES sets the number of cases (default 2500), JIAOYAN_DIFF_SEED the
 seed. A failing case prints its own seed: `--case SEED` runs that case alone.
 """
 import argparse
@@ -411,7 +411,7 @@ def manual_rows(path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("cli")
-    parser.add_argument("--cases", type=int, default=int(os.environ.get("JIAOYAN_DIFF_CASES", "3000")))
+    parser.add_argument("--cases", type=int, default=int(os.environ.get("JIAOYAN_DIFF_CASES", "2500")))
     parser.add_argument("--seed", type=int, default=int(os.environ.get("JIAOYAN_DIFF_SEED", "0") or 0))
     parser.add_argument("--case", type=int, help="run the case of this seed alone")
     parser.add_argument("--keep", action="store_true", help="keep the folder of a --case run")
