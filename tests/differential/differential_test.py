@@ -312,6 +312,10 @@ class Case:
                 continue
             with open(os.path.join(os.fsencode(self.folder), name), "wb") as f:
                 f.write(text)
+            if rng.random() < 0.03:  # a signature beside it that is none
+                with open(os.path.join(os.fsencode(self.folder), name + b".sig"), "wb") as f:
+                    f.write(b"not a signature\n")
+                self.features.add("signature-lines")
             lists.append(name)
         if not lists:  # standard input would be read, and it says nothing of its tool
             lists.append(b"missing" + LIST_NAMES[self.main][0])
