@@ -11,6 +11,8 @@ namespace jiaoyan {
 namespace {
 
 constexpr std::size_t kAwaitedRun = 32;
+// The names held ahead, in bytes: a list of long lines holds fewer entries ahead.
+constexpr std::size_t kHeldNameBytes = 4u << 20;
 
 bool readsInput(const ListItem& item) {
     // xxhsum reads an entry "stdin" from standard input, and "-" as a file.
@@ -265,14 +267,16 @@ bool ListChecker::run(const std::function<bool(ListItem&)>& next,
         // Refilled half a window at a time, under one lock.
         // Nothing after an entry read from standard input is taken before it is answered:
         // a later list may read standard input too, and must find it where it is left.
-        if (more && m_window.size() <= m_windowSize / 2 && m_inputsAhead == 0) {
+        if (more && m_window.size() <= m_windowSize / 2 && m_inputsAhead == 0 && m_heldBytes <= kHeldNameBytes / 2) {
             std::vector<ListItem> items;
-            while (more && m_window.size() + items.size() < m_windowSize) {
+            while (more && m_window.size() + items.size() < m_windowSize &&
+                   ((m_window.empty() && items.empty()) || m_heldBytes < kHeldNameBytes)) {
                 ListItem item;
                 more = next(item);
                 if (!more)
                     break;
                 const bool input = readsInput(item);
+                m_heldBytes += item.entry.name.size();
                 items.push_back(std::move(item));
                 if (input)
                     break;
@@ -288,6 +292,7 @@ bool ListChecker::run(const std::function<bool(ListItem&)>& next,
         answer(front.item, result);
         if (front.read && front.read->input)
             --m_inputsAhead;
+        m_heldBytes -= front.item.entry.name.size();
         if (front.read && --front.read->slots == 0) {
             auto found = m_readOf.find(front.read->key);
             if (found != m_readOf.end() && found->second == front.read)

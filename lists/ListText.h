@@ -13,8 +13,8 @@ namespace jiaoyan {
 inline constexpr std::uint64_t kMaxListBytes = 256ull << 20;
 // A line is read whole up to this length. Of a longer one only the start and the last
 // kListLineEndBytes are kept: its digest stays where a line has it, and the name in
-// it, thousands of times longer than any path can be, names no file either way.
-inline constexpr std::size_t kMaxListLineBytes = 4u << 20;
+// it, hundreds of times longer than any path can be, names no file either way.
+inline constexpr std::size_t kMaxListLineBytes = 1u << 20;
 inline constexpr std::size_t kListLineEndBytes = 1u << 10;
 
 class ListText {
