@@ -826,6 +826,10 @@ TEST_F(Lists, HostileLinesAsTheirToolsAnswer) {
         {"SUMS", "sha256sum -c", "#" + longName + "\n" + abc256 + "  a" + nul + longName + "\n"},
         {"SUMS", "sha256sum -c", "SHA256 (" + longName + ") = " + abc256 + "\n" + longName + abc256 + "  a\n"},
         {"SUMS", "sha256sum -c", std::string(70000, 'x') + "\n" + abc256 + "  a\n" + std::string(70000, 'x')},
+        // Longer than a line is held: its digest ends at a NUL far from either end.
+        {"SUMS", "sha256sum -c",
+         "SHA256 (" + std::string(2 << 20, 'n') + ") = " + abc256 + nul + std::string(2 << 20, 'j') + "\n" +
+             abc256 + "  a\n"},
         {"B2SUMS", "b2sum -c", b + " \n" + b + "  a\n" + b + " a\n"},
         {"B2SUMS", "b2sum -c", b + "  a\n" + b + " \n" + b + " a\n"},
         {"SUMS", "xxhsum -c", "XXH64 (a) = " + x + "\n# comment\n" + x + "  a\r\nXXH64 (stdin) = " + x + "\n"},
