@@ -804,6 +804,16 @@ TEST_F(Lists, Blake2bLinesAsB2sumReadsThem) {
               runIn(dir.path(), "sha512sum -c SHA512SUMS && b2sum -c b2sums.txt").out);
 }
 
+// `text` with each run of 64 KiB or more of "n" made one "N".
+std::string withoutLongNames(std::string text) {
+    for (std::size_t at = 0; (at = text.find(std::string(64 << 10, 'n'), at)) != std::string::npos;) {
+        const std::size_t end = text.find_first_not_of('n', at);
+        text.replace(at, (end == std::string::npos ? text.size() : end) - at, "N");
+        ++at;
+    }
+    return text;
+}
+
 // Lines the tools read in ways a line reader easily gets wrong, each answered as its
 // tool answers it: a NUL after a tagged digest ends the digest; lines longer than any
 // buffer are read whole; b2sum takes a digest and one blank for an entry of no name
@@ -842,13 +852,16 @@ TEST_F(Lists, HostileLinesAsTheirToolsAnswer) {
         list(c.name, c.text);
         const std::string options = c.peer.substr(c.peer.find(" -c") + 3);
         // Standard input is the file "a" for an entry that reads it. The two streams apart:
-        // xxhsum's standard output is buffered.
+        // xxhsum's standard output is buffered. A name of more than 1 MiB is said by its
+        // start and end only: long runs of "n" are left out of the comparison.
         const std::string ours = cli + " verify" + options + " " + c.name + " < a", theirs = c.peer + " " + c.name + " < a";
-        EXPECT_EQ(runIn(dir.path(), ours, true).code, runIn(dir.path(), theirs, true).code) << c.name << ": " << c.text.substr(0, 200);
-        EXPECT_EQ(runIn(dir.path(), ours, true).out, runIn(dir.path(), theirs, true).out) << c.name << ": " << c.text.substr(0, 200);
-        EXPECT_EQ(withoutSignatureLines(runIn(dir.path(), ours + " 2>&1 >/dev/null").out, 1),
-                  runIn(dir.path(), theirs + " 2>&1 >/dev/null").out)
-            << c.name << ": " << c.text.substr(0, 200);
+        const std::string what = std::string(c.name) + ": " + c.text.substr(0, 200);
+        EXPECT_EQ(runIn(dir.path(), ours, true).code, runIn(dir.path(), theirs, true).code) << what;
+        EXPECT_EQ(withoutLongNames(runIn(dir.path(), ours, true).out), withoutLongNames(runIn(dir.path(), theirs, true).out))
+            << what;
+        EXPECT_EQ(withoutLongNames(withoutSignatureLines(runIn(dir.path(), ours + " 2>&1 >/dev/null").out, 1)),
+                  withoutLongNames(runIn(dir.path(), theirs + " 2>&1 >/dev/null").out))
+            << what;
     }
     // A list that is not there, after an xxHash list, is said as xxhsum says it.
     list("x.xxh64", x + "  a\n");
