@@ -198,6 +198,8 @@ class Case:
         shape = rng.random()
         if shape < 0.3:
             return b"#" + b"c" * size
+        if self.main == "XXH3" and self.peer == "xxhsum" and (shape < 0.7 or shape >= 0.85):
+            self.features.add("xxh3-untagged")  # the untagged shapes below
         if shape < 0.55:
             return d + b"  " + b"n" * size
         if shape < 0.7:
