@@ -1,4 +1,5 @@
 // Each digest through the provider layer beside OpenSSL EVP / Nettle called directly.
+#include "Blake2b.h"
 #include "Crc32.h"
 #include "ScopedHash.h"
 #include "ScopedProvider.h"
@@ -55,6 +56,17 @@ void viaEvp(benchmark::State& state, const char* name) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
+// BLAKE2b through libb2, which makes every length, beside OpenSSL's BLAKE2b-512.
+void viaLibb2(benchmark::State& state, std::size_t bytes) {
+    const auto& data = buffer(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        Blake2b hash(bytes);
+        hash.add(data);
+        benchmark::DoNotOptimize(hash.text());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
 void viaNettleMd2(benchmark::State& state) {
     const auto& data = buffer(static_cast<std::size_t>(state.range(0)));
     std::uint8_t out[MD2_DIGEST_SIZE];
@@ -91,6 +103,10 @@ BENCHMARK_CAPTURE(viaLayer, SHA256, PROV_RSA_AES, CALG_SHA_256)->SIZES;
 BENCHMARK_CAPTURE(viaEvp, SHA256, "SHA256")->SIZES;
 BENCHMARK_CAPTURE(viaLayer, SHA512, PROV_RSA_AES, CALG_SHA_512)->SIZES;
 BENCHMARK_CAPTURE(viaEvp, SHA512, "SHA512")->SIZES;
+BENCHMARK_CAPTURE(viaLayer, BLAKE2b512, PROV_RSA_AES, CALG_BLAKE2B_512)->SIZES;
+BENCHMARK_CAPTURE(viaEvp, BLAKE2b512, "BLAKE2B-512")->SIZES;
+BENCHMARK_CAPTURE(viaLibb2, BLAKE2b512, 64)->SIZES;
+BENCHMARK_CAPTURE(viaLibb2, BLAKE2b256, 32)->SIZES;
 BENCHMARK_CAPTURE(viaLayer, MD2, PROV_RSA_FULL, CALG_MD2)->Arg(4 << 10)->Arg(1 << 20);
 BENCHMARK(viaNettleMd2)->Arg(4 << 10)->Arg(1 << 20);
 

@@ -4,6 +4,7 @@
 #include "FileDecision.h"
 #include "DroppedFiles.h"
 #include "Verdicts.h"
+#include "Hex.h"
 
 #include "ListSaving.h"
 #include "ListSequence.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -68,12 +70,30 @@ struct Counts {
     std::size_t entries = 0, matched = 0, mismatched = 0, unreadable = 0, malformed = 0;
     std::optional<DigestKind> lastKind; // of the list's last entry, to name in --warn lines
     std::optional<DigestKind> named;    // the one asked for, else the one the list's name gives
+    ListTool read = ListTool::Coreutils; // whose reading its lines had
     std::optional<ListTool> tool;       // the one tool of all its entries so far; coreutils' when they differ
+    std::vector<std::size_t> unsaid;    // improperly formatted lines before the first entry, said with it
 };
 
-Counts countsOf(const ListSequence::List& list, const VerifyOptions& options) {
+// The algorithm a list's name gives its warnings: "MD5SUMS", "sha1sums.txt".
+std::optional<DigestKind> algorithmOfSumsName(const std::string& fileName) {
+    const std::string stem = asciiLower(fileName.substr(0, fileName.find('.')));
+    if (stem.size() <= 4 || !stem.ends_with("sums"))
+        return std::nullopt;
+    return algorithmNamed(stem.substr(0, stem.size() - 4));
+}
+
+// `before`: the tool whose answers the list before it in the run had. A list that
+// cannot be opened and whose name says nothing of its tool is answered in the words
+// of the one before it, as the tool that read that one would answer it.
+Counts countsOf(const ListSequence::List& list, const VerifyOptions& options, ListTool before) {
     Counts counts;
+    counts.read = list.origin.tool;
+    if (!list.opened.error.empty() && !algorithmOfListName(list.origin.fileName))
+        counts.read = before;
     counts.named = options.algorithm ? options.algorithm : algorithmOfListName(list.origin.fileName);
+    if (!counts.named)
+        counts.named = algorithmOfSumsName(list.origin.fileName);
     return counts;
 }
 
@@ -102,9 +122,9 @@ std::vector<std::string> countLines(const Counts& counts) {
 
 // The tool whose answers a list's are: that of the algorithms of its entries so far
 // when they have one, else that of the algorithm asked for or the list's name gives,
-// else coreutils'.
+// else that of the reading of its lines.
 ListTool toolOf(const Counts& counts) {
-    return counts.tool.value_or(counts.named ? algorithmOf(*counts.named).tool : ListTool::Coreutils);
+    return counts.tool.value_or(counts.named ? algorithmOf(*counts.named).tool : counts.read);
 }
 
 // A list as xxhsum names it in its messages; a line break is escaped all the same.
@@ -138,8 +158,10 @@ void startList(const ListSequence::List& list, const VerifyOptions& options, con
     const bool xxhsum = toolOf(counts) == ListTool::Xxhsum;
     if (!list.opened.error.empty()) {
         // xxhsum reads a folder as a list of no lines, said at its end.
+        // coreutils opens a folder and fails to read it.
         if (!xxhsum)
-            complain(shownListName(list.path) + ": " + list.opened.error);
+            complain(shownListName(list.path) + ": " +
+                     (isFolder(list.path) ? std::string("read error") : list.opened.error));
         else if (!isFolder(list.path))
             say("Error: Could not open '" + xxhsumListName(list.path) + "': " + list.opened.error);
     } else if (!options.saying(toolOf(counts)).status || signature.fails())
@@ -149,6 +171,8 @@ void startList(const ListSequence::List& list, const VerifyOptions& options, con
         complain(shownListName(list.path) + ": no good signature by a key named with --signer");
 }
 
+void warnUnsaid(const std::string& list, const VerifyOptions& options, Counts& counts);
+
 // False when the checks end here, as xxhsum's do.
 bool answerEntry(const std::string& list, const ListItem& item, const EntryResult& result,
                  const VerifyOptions& options, Counts& counts) {
@@ -157,6 +181,7 @@ bool answerEntry(const std::string& list, const ListItem& item, const EntryResul
     counts.lastKind = entry.kind;
     const ListTool tool = algorithmOf(entry.kind).tool;
     counts.tool = !counts.tool || counts.tool == tool ? tool : ListTool::Coreutils;
+    warnUnsaid(list, options, counts);
     const Saying& saying = options.saying(toolOf(counts));
     switch (result.status) {
     case EntryResult::Status::Unreadable:
@@ -191,17 +216,32 @@ bool answerEntry(const std::string& list, const ListItem& item, const EntryResul
     return true;
 }
 
-void answerNotALine(const std::string& list, const ListItem& item, const VerifyOptions& options,
-                    Counts& counts) {
-    ++counts.malformed;
+void warnNotALine(const std::string& list, std::size_t lineNumber, const VerifyOptions& options,
+                  const Counts& counts) {
     if (!options.saying(toolOf(counts)).warn)
         return;
-    const std::string line = std::to_string(item.entry.lineNumber);
+    const std::string line = std::to_string(lineNumber);
     if (toolOf(counts) == ListTool::Xxhsum)
         say(xxhsumListName(list) + ":" + line + ": Error: Improperly formatted checksum line.");
     else
         complain(shownListName(list) + ": " + line + ": improperly formatted " + warnedAlgorithm(options, counts) +
                  " checksum line");
+}
+
+// The lines before a list's first entry are said in the words of the tool of that entry.
+void warnUnsaid(const std::string& list, const VerifyOptions& options, Counts& counts) {
+    for (std::size_t line : counts.unsaid)
+        warnNotALine(list, line, options, counts);
+    counts.unsaid.clear();
+}
+
+void answerNotALine(const std::string& list, const ListItem& item, const VerifyOptions& options,
+                    Counts& counts) {
+    ++counts.malformed;
+    if (counts.entries == 0)
+        counts.unsaid.push_back(item.entry.lineNumber);
+    else
+        warnNotALine(list, item.entry.lineNumber, options, counts);
 }
 
 // The end of a list as xxhsum ends it; true when every entry was read and matched.
@@ -212,15 +252,13 @@ bool endXxhsumList(const ListSequence::List& list, const VerifyOptions& options,
     if (!list.readError.empty()) {
         say(shownList + (list.readErrorLine ? ":" + std::to_string(list.readErrorLine) : "") + ": " +
             list.readError);
-        if (counts.entries > 0)
-            return false; // xxhsum stops there, without its counts
     }
     if (counts.entries == 0)
         say(shownList + ": no properly formatted xxHash checksum lines found");
     else if (!options.given.status)
         for (const std::string& line : countLines(counts))
             out(line + "\n"); // without a warning's words, on standard output
-    if (options.ignoreMissing && counts.matched == 0)
+    if (options.ignoreMissing && counts.matched == 0 && list.readError.empty())
         out(shownList + ": no file was verified\n"); // even with --status
     return list.readError.empty() && counts.entries > 0;
 }
@@ -284,7 +322,7 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
                     const ListSequence::List& list = lists.list(item.list);
                     switch (item.kind) {
                     case ListItem::Kind::ListStart:
-                        counts = countsOf(list, options);
+                        counts = countsOf(list, options, item.list > 0 ? toolOf(counts) : ListTool::Coreutils);
                         startList(list, options, counts);
                         break;
                     case ListItem::Kind::NotALine: answerNotALine(list.path, item, options, counts); break;
@@ -292,7 +330,10 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
                         if (!answerEntry(list.path, item, result, options, counts))
                             givenUp = true;
                         break;
-                    case ListItem::Kind::ListEnd: ok = endList(list, options, counts) && ok; break;
+                    case ListItem::Kind::ListEnd:
+                        warnUnsaid(list.path, options, counts);
+                        ok = endList(list, options, counts) && ok;
+                        break;
                     }
                 });
     return ok && !givenUp;
@@ -429,6 +470,40 @@ int savedCode(const ListSave& save) {
 
 // ---- end of sum --output ----
 
+
+// A file the user named, read as sha256sum reads it: a device, a pipe or a kernel
+// file (whose size says nothing of its bytes) read to its end like standard input.
+DigestOutcome digestTyped(const std::string& file, const DigestJob& job, int& error) {
+    struct stat st {};
+    error = 0;
+    if (file == "-")
+        return digestStream(0, job);
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        DigestOutcome outcome = digestFile(file, job);
+        if (outcome.failure != DigestOutcome::Failure::NotAsItsSize)
+            return outcome;
+    } else if (::stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        return digestFile(file, job);
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return {};
+    }
+    DigestOutcome outcome = digestStream(fd, job);
+    error = outcome.ok() ? 0 : errno;
+    ::close(fd);
+    return outcome;
+}
+
+// What xxhsum says of a file it cannot read.
+void complainAsXxhsum(const std::string& file, const std::string& reason) {
+    if (reason == std::strerror(EISDIR))
+        complain(file + ": " + reason + " ");
+    else
+        say("Error: Could not open '" + file + "': " + reason + ". ");
+}
+
 } // namespace
 
 int writeList(const std::vector<std::string>& args) {
@@ -468,15 +543,16 @@ int writeList(const std::vector<std::string>& args) {
         }
         DigestJob job;
         job.digests = {*kind};
-        const DigestOutcome outcome = file == "-" ? digestStream(0, job) : digestFile(file, job);
-        if (!outcome.ok() && file == "-") {
-            complain("-: " + std::string(std::strerror(errno)));
-            code = 1;
-            continue;
-        }
+        int error = 0;
+        const DigestOutcome outcome = digestTyped(file, job, error);
         if (!outcome.ok()) {
             bool missing = false;
-            complain(quotedName(file) + ": " + unreadableReason(file, missing, outcome));
+            const std::string reason = file == "-" || error ? std::strerror(error ? error : errno)
+                                                            : unreadableReason(file, missing, outcome);
+            if (algorithmOf(*kind).tool == ListTool::Xxhsum)
+                complainAsXxhsum(file, reason);
+            else
+                complain(quotedName(file) + ": " + reason);
             code = 1;
             continue;
         }

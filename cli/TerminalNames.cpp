@@ -57,8 +57,10 @@ std::vector<bool> escapedBytes(const std::string& name) {
 } // namespace
 
 std::string quotedName(const std::string& name) {
-    auto special = [](unsigned char c, bool first) {
-        return std::strchr(" !\"$&'()*;<>?[\\]^`{|}:", c) || (first && (c == '~' || c == '#'));
+    // "=" is special to some shells; "{" and "}" only standing alone; "~" and "#" only first.
+    auto special = [&name](unsigned char c, bool first) {
+        return std::strchr(" !\"$&'()*;<>=?[\\]^`|:", c) || (first && (c == '~' || c == '#')) ||
+               (name.size() == 1 && (c == '{' || c == '}'));
     };
     const std::vector<bool> escaped = escapedBytes(name);
     bool plain = !name.empty();
@@ -70,8 +72,13 @@ std::string quotedName(const std::string& name) {
     }
     if (plain)
         return name;
-    const bool onlyQuote = !control && name.find_first_of("$`\"\\!") == std::string::npos;
-    if (onlyQuote && name.find('\'') != std::string::npos)
+    // A name with an apostrophe is written in double quotes when each of its characters
+    // means the same within them as within single ones.
+    bool doubleQuotable = !control;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        doubleQuotable = doubleQuotable && !std::strchr("!\"$&()*;<=>?[\\^`{|}", name[i]) &&
+                         !(i > 0 && (name[i] == '#' || name[i] == '~'));
+    if (doubleQuotable && name.find('\'') != std::string::npos)
         return "\"" + name + "\"";
     std::string out = "'";
     // Within a $'...' run of escaped characters. coreutils writes a name that holds an

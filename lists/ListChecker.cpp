@@ -11,10 +11,13 @@ namespace jiaoyan {
 namespace {
 
 constexpr std::size_t kAwaitedRun = 32;
+// The names held ahead, in bytes: a list of long lines holds fewer entries ahead.
+constexpr std::size_t kHeldNameBytes = 4u << 20;
 
 bool readsInput(const ListItem& item) {
-    return item.kind == ListItem::Kind::Entry && item.names->dashIsInput && !item.entry.dashIsAFile &&
-           item.entry.name == "-";
+    // xxhsum reads an entry "stdin" from standard input, and "-" as a file.
+    return item.kind == ListItem::Kind::Entry && item.names->dashIsInput &&
+           item.entry.name == (item.entry.dashIsAFile ? "stdin" : "-");
 }
 
 } // namespace
@@ -24,6 +27,7 @@ struct ListChecker::Read {
     std::string path;      // where it was read
     std::string otherPath; // where it is read when nothing is at `path`
     bool input = false; // standard input: read on the answering thread, in its turn
+    std::size_t blake2bBytes = 64; // the length of its BLAKE2b, as the entry's digest has it
     DigestSet wanted;      // changed only while Waiting, under the lock
     enum class State { Waiting, Running, Done };
     std::atomic<State> state{State::Waiting}; // Done: `path` and `outcome` are the answering thread's
@@ -111,6 +115,7 @@ void ListChecker::readFile(Read& read, DigestSet digests, bool othersWait) {
     tuning.oneThread = othersWait;
     DigestJob job;
     job.digests = digests;
+    job.blake2bBytes = read.blake2bBytes;
     job.cancel = m_settings.cancel;
     job.beforeChunk = m_settings.beforeChunk;
     std::uint64_t counted = 0;
@@ -169,7 +174,11 @@ void ListChecker::add(std::vector<ListItem> items) {
             const NameLookup& names = *slot.item.names;
             const bool input = readsInput(slot.item);
             m_inputsAhead += input ? 1 : 0;
+            // BLAKE2b of another length than 512 bits is a digest of its own, read apart.
+            const std::size_t blake2bBytes = entry.kind == DigestKind::Blake2b ? entry.digest.size() / 2 : 64;
             std::string key = names.pathOf(entry.name) + '\0' + names.otherPathOf(entry.name);
+            if (blake2bBytes != 64)
+                key += '\0' + std::to_string(blake2bBytes);
             auto found = m_readOf.find(key);
             std::shared_ptr<Read> read = found == m_readOf.end() || input ? nullptr : found->second;
             if (read && read->state != Read::State::Waiting && !read->wanted.has(entry.kind))
@@ -180,6 +189,7 @@ void ListChecker::add(std::vector<ListItem> items) {
                 read->otherPath = names.otherPathOf(entry.name);
                 read->key = std::move(key);
                 read->input = input;
+                read->blake2bBytes = blake2bBytes;
                 if (!input) {
                     m_readOf[read->key] = read;
                     m_waiting.push_back(read);
@@ -213,6 +223,7 @@ EntryResult ListChecker::resultOf(const Slot& slot) {
     if (read.input) {
         DigestJob job;
         job.digests = read.wanted;
+        job.blake2bBytes = read.blake2bBytes;
         job.cancel = m_settings.cancel;
         read.outcome = digestStream(0, job);
     } else if (m_workers.empty()) {
@@ -256,14 +267,16 @@ bool ListChecker::run(const std::function<bool(ListItem&)>& next,
         // Refilled half a window at a time, under one lock.
         // Nothing after an entry read from standard input is taken before it is answered:
         // a later list may read standard input too, and must find it where it is left.
-        if (more && m_window.size() <= m_windowSize / 2 && m_inputsAhead == 0) {
+        if (more && m_window.size() <= m_windowSize / 2 && m_inputsAhead == 0 && m_heldBytes <= kHeldNameBytes / 2) {
             std::vector<ListItem> items;
-            while (more && m_window.size() + items.size() < m_windowSize) {
+            while (more && m_window.size() + items.size() < m_windowSize &&
+                   ((m_window.empty() && items.empty()) || m_heldBytes < kHeldNameBytes)) {
                 ListItem item;
                 more = next(item);
                 if (!more)
                     break;
                 const bool input = readsInput(item);
+                m_heldBytes += item.entry.name.size();
                 items.push_back(std::move(item));
                 if (input)
                     break;
@@ -279,6 +292,7 @@ bool ListChecker::run(const std::function<bool(ListItem&)>& next,
         answer(front.item, result);
         if (front.read && front.read->input)
             --m_inputsAhead;
+        m_heldBytes -= front.item.entry.name.size();
         if (front.read && --front.read->slots == 0) {
             auto found = m_readOf.find(front.read->key);
             if (found != m_readOf.end() && found->second == front.read)

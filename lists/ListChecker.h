@@ -92,6 +92,7 @@ private:
     std::deque<Slot> m_window;
     std::map<std::string, std::shared_ptr<Read>> m_readOf; // by the places a name is looked for
     std::size_t m_inputsAhead = 0; // entries of the window read from standard input
+    std::size_t m_heldBytes = 0;   // of the names of the window's entries
     // Shared with the readers. Readers wait for work, the answering thread for the read
     // it needs; each is only woken when it waits, since a wake-up costs more than a
     // small file's read.

@@ -53,9 +53,25 @@ const Algorithm* bareTagOfLength(std::string_view line, std::string_view& rest) 
     return nullptr;
 }
 
+// "BLAKE2b-N": BLAKE2b of N bits, N a multiple of 8 up to 512, as b2sum -l N tags it.
+// Its digits, or 0 for any other tag.
+std::size_t blake2bTagDigits(std::string_view line, std::string_view& rest) {
+    constexpr std::string_view prefix = "BLAKE2b-";
+    if (!line.starts_with(prefix))
+        return 0;
+    std::size_t end = prefix.size(), bits = 0;
+    while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])) && bits <= 512)
+        bits = bits * 10 + static_cast<std::size_t>(line[end++] - '0');
+    if (end == prefix.size() || bits == 0 || bits > 512 || bits % 8 != 0)
+        return 0;
+    rest = line.substr(end);
+    return bits / 4;
+}
+
 std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
     std::string_view rest;
-    const Algorithm* algorithm = bareTagOfLength(line, rest);
+    std::size_t digits = blake2bTagDigits(line, rest);
+    const Algorithm* algorithm = digits ? &algorithmOf(DigestKind::Blake2b) : bareTagOfLength(line, rest);
     if (!algorithm) {
         std::size_t tagEnd = 0;
         while (tagEnd < line.size() && isTagCharacter(line[tagEnd]))
@@ -65,6 +81,8 @@ std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
     }
     if (!algorithm)
         return std::nullopt;
+    if (!digits)
+        digits = algorithm->hexLength;
     if (!rest.empty() && rest.front() == ' ')
         rest.remove_prefix(1);
     if (rest.empty() || rest.front() != '(')
@@ -73,8 +91,10 @@ std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
     const std::size_t close = rest.rfind(')');
     if (close == std::string_view::npos)
         return std::nullopt;
-    const std::string_view digest = digestAfterName(rest.substr(close + 1));
-    if (!isHex(digest) || digest.size() != algorithm->hexLength)
+    // The digest is read as a C string: it ends at a NUL.
+    std::string_view digest = digestAfterName(rest.substr(close + 1));
+    digest = digest.substr(0, digest.find('\0'));
+    if (!isHex(digest) || digest.size() != digits)
         return std::nullopt;
     std::optional<std::string> name = nameOf(rest.substr(0, close), escaped);
     if (!name)
@@ -135,7 +155,15 @@ bool ListLineReader::readsAsXxhsum(const ListOrigin& origin) const {
     return (m_preferred ? algorithmOf(*m_preferred).tool : origin.tool) == ListTool::Xxhsum;
 }
 
+bool ListLineReader::readsAsB2sum(const ListOrigin& origin) const {
+    return m_preferred ? m_preferred == DigestKind::Blake2b
+                       : algorithmOfListName(origin.fileName) == std::optional(DigestKind::Blake2b);
+}
+
 std::optional<DigestKind> ListLineReader::untaggedKind(std::size_t digits, const ListOrigin& origin) const {
+    // b2sum reads a digest of any even length up to 128 digits as BLAKE2b of that length.
+    if (readsAsB2sum(origin) && digits >= 2 && digits <= 128 && digits % 2 == 0)
+        return DigestKind::Blake2b;
     if (m_preferred && algorithmOf(*m_preferred).hexLength == digits)
         return m_preferred;
     if (auto named = algorithmOfListName(origin.fileName, digits))
@@ -149,14 +177,23 @@ std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool
     while (end < line.size() && std::isxdigit(static_cast<unsigned char>(line[end])))
         ++end;
     const std::optional<DigestKind> kind = untaggedKind(end, origin);
+    if (kind == DigestKind::Blake2b && readsAsB2sum(origin) && line.size() == end + 1 && isBlank(line[end])) {
+        // b2sum takes a digest and one blank for an entry of no name, in the one-blank form.
+        Form& form = m_forms[indexOf(*kind)];
+        if (form == Form::TwoCharacters)
+            return std::nullopt;
+        form = Form::OneBlank;
+        return ChecksumLine{ChecksumLine::Form::Coreutils, kind, std::string(line.substr(0, end)), {}, false};
+    }
     if (!kind || line.size() < end + 2 || !isBlank(line[end]))
         return std::nullopt;
     std::size_t start = end + 1;
     bool binary = false;
     Form& form = m_forms[indexOf(*kind)];
     if (line.size() - start == 1 || (line[start] != ' ' && line[start] != '*')) {
-        // Eight digits and a word is too like any text to be a line of this form.
-        if (form == Form::TwoCharacters || end == algorithmOf(DigestKind::Crc32).hexLength)
+        // Eight digits and a word is too like any text to be a CRC-32 line of this form;
+        // b2sum reads it as BLAKE2b-32.
+        if (form == Form::TwoCharacters || (end == algorithmOf(DigestKind::Crc32).hexLength && kind == DigestKind::Crc32))
             return std::nullopt;
         form = Form::OneBlank;
     } else if (form != Form::OneBlank) {
@@ -193,9 +230,10 @@ std::optional<ChecksumLine> ListLineReader::xxhsumLine(std::string_view line, bo
     return ChecksumLine{ChecksumLine::Form::Coreutils, kind, std::string(digest), std::move(*name), false};
 }
 
-ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigin& origin, ListEntry& entry) {
+ListLineReader::Read ListLineReader::read(std::string_view line, const ListOrigin& origin, ListEntry& entry,
+                                          bool lineBroken) {
     const bool xxhsum = readsAsXxhsum(origin);
-    if (xxhsum && line.size() > kXxhsumLongestLine)
+    if (xxhsum && line.size() > kXxhsumLongestLine + (lineBroken ? 0 : 1))
         return Read::TooLong;
     if (xxhsum)
         line = line.substr(0, line.find('\0'));

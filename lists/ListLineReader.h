@@ -40,24 +40,28 @@ struct ListOrigin {
 // name, any one character between digest and name, "-" a file, tags read by how they
 // start ("XXH64_LE" with its digest's bytes reversed). --algo of another family reads
 // it as that family's tool would. In any other list, a line starting "XXH" is read
-// with xxhsum's tags.
+// with xxhsum's tags. A list named as b2sum's ("B2SUMS"), or read with --algo BLAKE2b,
+// reads untagged digests of every even length up to 128 digits as BLAKE2b of that
+// length; a "BLAKE2b-N" tag is BLAKE2b of N bits in any list.
 class ListLineReader {
 public:
     explicit ListLineReader(std::optional<DigestKind> preferred = std::nullopt) : m_preferred(preferred) {}
 
     // The longest line xxhsum reads; at a longer one it stops the list, and fails it.
+    // A last line without a line feed may be one byte longer.
     static constexpr std::size_t kXxhsumLongestLine = 32766;
 
     // TooLong: a line xxhsum would stop the list at.
     enum class Read { Entry, Skipped, Malformed, TooLong };
-    // `line` without its line feed.
-    Read read(std::string_view line, const ListOrigin& origin, ListEntry& entry);
+    // `line` without its line feed; `lineBroken`: it had one.
+    Read read(std::string_view line, const ListOrigin& origin, ListEntry& entry, bool lineBroken = true);
 
 private:
     std::optional<ChecksumLine> untagged(std::string_view line, bool escaped, const ListOrigin& origin);
     std::optional<ChecksumLine> xxhsumLine(std::string_view line, bool escaped, const ListOrigin& origin) const;
     std::optional<DigestKind> untaggedKind(std::size_t digits, const ListOrigin& origin) const;
     bool readsAsXxhsum(const ListOrigin& origin) const;
+    bool readsAsB2sum(const ListOrigin& origin) const;
 
     // Each algorithm's tool is a program of its own, with its own memory of the form.
     enum class Form { Undecided, TwoCharacters, OneBlank };

@@ -19,6 +19,22 @@ bool mayBeSigned(const std::string& path, ListText& text) {
     return found;
 }
 
+// A list of no name of its own is xxhsum's when its first entry is one of xxhsum's
+// ("XXH64 (a) = ..."): no other tool would read it, and xxhsum reads all its lines.
+ListTool toolOfFirstEntry(ListText& text, const ListOrigin& origin, const ListLineReader& reader) {
+    ListLineReader scan = reader;
+    std::string line;
+    ListEntry entry;
+    ListTool tool = origin.tool;
+    while (text.next(line))
+        if (scan.read(line, origin, entry, text.lineBroken()) == ListLineReader::Read::Entry) {
+            tool = algorithmOf(entry.kind).tool;
+            break;
+        }
+    text.rewind();
+    return tool;
+}
+
 } // namespace
 
 OpenedList openList(const std::string& path, bool regularOnly, const std::vector<std::string>& keyFiles) {
@@ -51,6 +67,9 @@ bool ListSequence::next(ListItem& item) {
             if (m_lists.size() == m_count)
                 return false;
             m_lists.push_back(std::make_unique<List>(m_open(m_lists.size())));
+            List& opened = *m_lists.back();
+            if (opened.opened.lines && opened.origin.tool == ListTool::Coreutils)
+                opened.origin.tool = toolOfFirstEntry(*opened.opened.lines, opened.origin, m_reader);
             m_inList = true;
             m_lineNumber = 0;
             item = {ListItem::Kind::ListStart, m_lists.size() - 1, {}, nullptr};
@@ -69,7 +88,7 @@ bool ListSequence::next(ListItem& item) {
         item = {ListItem::Kind::NotALine, m_lists.size() - 1, {}, &list.names};
         item.entry.lineNumber = ++m_lineNumber;
         ListLineReader& reader = list.reader ? *list.reader : m_reader;
-        const ListLineReader::Read read = reader.read(m_line, list.origin, item.entry);
+        const ListLineReader::Read read = reader.read(m_line, list.origin, item.entry, list.opened.lines->lineBroken());
         if (read == ListLineReader::Read::Skipped)
             continue;
         if (read == ListLineReader::Read::TooLong) {

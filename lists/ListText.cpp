@@ -1,9 +1,11 @@
 #include "ListText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@ namespace jiaoyan {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
+// What is kept after the last ")" of a line too long to hold: a tagged line's digest.
+constexpr std::size_t kAfterParenthesis = 256;
 const char* const kTooLarge = "File too large for a checksum list";
 
 // Everything `from` gives copied into an unnamed file; -1 on failure.
@@ -117,33 +121,52 @@ bool ListText::fill() {
 }
 
 bool ListText::next(std::string& line) {
+    m_lineBroken = true;
+    std::size_t searched = m_pos; // the held text before this holds no line feed
     for (;;) {
-        const std::size_t end = m_text.find('\n', m_pos);
+        const std::size_t end = m_text.find('\n', searched);
         if (end != std::string::npos && end - m_pos <= kMaxListLineBytes) {
             line.assign(m_text, m_pos, end - m_pos);
             m_pos = end + 1;
             return true;
         }
+        searched = m_text.size() - m_pos; // fill() moves the line to the start
         if (m_text.size() - m_pos > kMaxListLineBytes) {
-            // The start is kept, the middle read past, the end kept.
+            // The start is kept, the middle read past, the end kept; and, when the end
+            // holds no ")", the line's last ")" and what follows it, so that a tagged
+            // line whose digest ends at a NUL in the middle reads as it is.
             line.assign(m_text, m_pos, kMaxListLineBytes);
-            std::string lineEnd;
+            std::string lineEnd, parenthesis;
+            std::size_t consumed = 0;
             for (;;) {
                 const std::size_t lineBreak = m_text.find('\n', m_pos);
                 const std::size_t stop = lineBreak == std::string::npos ? m_text.size() : lineBreak;
-                lineEnd.append(m_text, m_pos, stop - m_pos);
+                const std::string_view segment(m_text.data() + m_pos, stop - m_pos);
+                const std::size_t pastStart =
+                    consumed < kMaxListLineBytes ? std::min(segment.size(), kMaxListLineBytes - consumed) : 0;
+                const std::size_t last = segment.rfind(')');
+                if (last != std::string_view::npos && last >= pastStart)
+                    parenthesis.assign(segment.substr(last, kAfterParenthesis));
+                else if (!parenthesis.empty() && parenthesis.size() < kAfterParenthesis)
+                    parenthesis.append(segment.substr(0, kAfterParenthesis - parenthesis.size()));
+                consumed += segment.size();
+                lineEnd.append(segment);
                 if (lineEnd.size() > kListLineEndBytes)
                     lineEnd.erase(0, lineEnd.size() - kListLineEndBytes);
                 m_pos = lineBreak == std::string::npos ? stop : lineBreak + 1;
-                if (lineBreak != std::string::npos || !fill())
+                m_lineBroken = lineBreak != std::string::npos;
+                if (m_lineBroken || !fill())
                     break;
             }
+            if (lineEnd.find(')') == std::string::npos)
+                line += parenthesis;
             line += lineEnd;
             return true;
         }
         if (!fill()) {
             if (m_pos >= m_text.size())
                 return false;
+            m_lineBroken = false;
             line.assign(m_text, m_pos, std::string::npos);
             m_pos = m_text.size();
             return true;

@@ -11,10 +11,10 @@ namespace jiaoyan {
 // Lists larger than this are not read: checksum lists are small, and a large file
 // dropped as one by mistake must not be read through.
 inline constexpr std::uint64_t kMaxListBytes = 256ull << 20;
-// Of a line longer than this only the start and the last kListLineEndBytes are kept:
-// its digest stays where a line has it, and the name in it, longer than any path can
-// be, names no file (coreutils says the same of it: it cannot be opened).
-inline constexpr std::size_t kMaxListLineBytes = 64u << 10;
+// A line is read whole up to this length. Of a longer one only the start and the last
+// kListLineEndBytes are kept: its digest stays where a line has it, and the name in
+// it, hundreds of times longer than any path can be, names no file either way.
+inline constexpr std::size_t kMaxListLineBytes = 1u << 20;
 inline constexpr std::size_t kListLineEndBytes = 1u << 10;
 
 class ListText {
@@ -30,6 +30,8 @@ public:
 
     // The next line, without its line feed; false at the end.
     bool next(std::string& line);
+    // Whether the line last given ended in a line feed (the last line may not).
+    bool lineBroken() const { return m_lineBroken; }
     // Back to the first line.
     bool rewind();
     // The whole text, for a signature check; nothing when it cannot be read.
@@ -45,6 +47,7 @@ private:
     std::string m_text;     // the text held, or what was read of the file and not yet taken
     std::size_t m_pos = 0;  // the start of the next line in m_text
     bool m_atEnd = false;   // nothing more to read from m_fd
+    bool m_lineBroken = false;
     std::string m_error;
 };
 

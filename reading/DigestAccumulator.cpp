@@ -3,8 +3,12 @@
 #include "Hex.h"
 
 namespace jiaoyan {
-DigestAccumulator::DigestAccumulator(DigestKind kind) : m_kind(kind) {
+DigestAccumulator::DigestAccumulator(DigestKind kind, std::size_t blake2bBytes) : m_kind(kind) {
     const Algorithm& a = algorithmOf(kind);
+    if (kind == DigestKind::Blake2b && blake2bBytes != Blake2b::kLongestBytes) {
+        m_blake2b.emplace(blake2bBytes);
+        return;
+    }
     if (a.maker == DigestMaker::Crc32)
         return;
     if (a.maker == DigestMaker::XxHash) {
@@ -19,6 +23,8 @@ DigestAccumulator::DigestAccumulator(DigestKind kind) : m_kind(kind) {
 void DigestAccumulator::add(ByteView data) {
     if (m_xxHash)
         m_xxHash->add(data);
+    else if (m_blake2b)
+        m_blake2b->add(data);
     else if (m_kind == DigestKind::Crc32)
         m_crc.add(data);
     else if (!m_failed)
@@ -28,6 +34,8 @@ void DigestAccumulator::add(ByteView data) {
 std::string DigestAccumulator::text() const {
     if (m_xxHash)
         return m_xxHash->text();
+    if (m_blake2b)
+        return m_blake2b->text();
     if (m_kind == DigestKind::Crc32)
         return m_crc.text();
     if (m_failed)

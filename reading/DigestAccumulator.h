@@ -1,4 +1,5 @@
 #pragma once
+#include "Blake2b.h"
 #include "Bytes.h"
 #include "Crc32.h"
 #include "DigestList.h"
@@ -13,7 +14,8 @@ namespace jiaoyan {
 // One running digest of a kind, made as its row in the algorithm table says.
 class DigestAccumulator {
 public:
-    explicit DigestAccumulator(DigestKind kind);
+    // `blake2bBytes`: the length of a BLAKE2b digest, as b2sum -l gives it.
+    explicit DigestAccumulator(DigestKind kind, std::size_t blake2bBytes = Blake2b::kLongestBytes);
     DigestKind kind() const { return m_kind; }
     void add(ByteView data);
     // The digest text; empty when a provider step failed.
@@ -25,6 +27,7 @@ private:
     std::optional<crypto::ScopedHash> m_hash;
     Crc32 m_crc;
     std::optional<XxHash> m_xxHash;
+    std::optional<Blake2b> m_blake2b;
     bool m_failed = false;
 };
 

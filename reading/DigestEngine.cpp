@@ -18,7 +18,7 @@ namespace {
 using Group = std::vector<std::unique_ptr<DigestAccumulator>>;
 
 // Longest-first assignment of the requested digests to at most `workers` groups.
-std::vector<Group> splitIntoGroups(DigestSet set, unsigned workers) {
+std::vector<Group> splitIntoGroups(DigestSet set, unsigned workers, std::size_t blake2bBytes) {
     std::vector<DigestKind> kinds;
     for (std::size_t i = 0; i < kAlgorithmCount; ++i)
         if (set.has(static_cast<DigestKind>(i)))
@@ -31,7 +31,7 @@ std::vector<Group> splitIntoGroups(DigestSet set, unsigned workers) {
     for (DigestKind k : kinds) {
         std::size_t least =
             static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
-        groups[least].push_back(std::make_unique<DigestAccumulator>(k));
+        groups[least].push_back(std::make_unique<DigestAccumulator>(k, blake2bBytes));
         load[least] += algorithmOf(k).cost;
     }
     std::erase_if(groups, [](const Group& g) { return g.empty(); });
@@ -269,7 +269,7 @@ DigestOutcome digestStream(int fd, const DigestJob& job) {
     std::vector<std::unique_ptr<DigestAccumulator>> digests;
     for (std::size_t i = 0; i < kAlgorithmCount; ++i)
         if (job.digests.has(static_cast<DigestKind>(i)))
-            digests.push_back(std::make_unique<DigestAccumulator>(static_cast<DigestKind>(i)));
+            digests.push_back(std::make_unique<DigestAccumulator>(static_cast<DigestKind>(i), job.blake2bBytes));
     std::vector<std::uint8_t> buffer(1 << 16);
     for (;;) {
         if (cancelled(job)) {
@@ -323,7 +323,7 @@ DigestOutcome digestSource(FileSource& source, const DigestJob& job, const Engin
 
     const bool readBound = !tuning.workers && costOf(job.digests) < kReadBoundCost;
     unsigned workers = tuning.oneThread || readBound ? 1 : tuning.workers ? tuning.workers : coreCount();
-    std::vector<Group> groups = splitIntoGroups(job.digests, workers);
+    std::vector<Group> groups = splitIntoGroups(job.digests, workers, job.blake2bBytes);
     std::uint64_t bytesRead = 0;
     const bool small = static_cast<std::uint64_t>(source.identity().size) < tuning.chunkSize;
     ReadEnd end = small || tuning.oneThread || readBound

@@ -22,6 +22,8 @@ struct DigestJob {
     std::optional<FileIdentity> expected;
     // Test seam: runs before each chunk is read (a slow or stalled medium).
     std::function<void(std::uint64_t offset)> beforeChunk;
+    // The length of the BLAKE2b digest made, in bytes (b2sum -l 256 makes 32).
+    std::size_t blake2bBytes = 64;
 };
 
 struct DigestOutcome {

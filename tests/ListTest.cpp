@@ -783,15 +783,107 @@ TEST_F(Lists, Blake2bLinesAsB2sumReadsThem) {
                           "BLAKE2b(a)= " + b, "BLAKE2b-512(a)= " + b, "BLAKE2b_ (a) = " + b,
                           "BLAKE2bX(a) = " + b, "BLAKE2b_ (a) = " + s},
                          false);
-    // Other lengths of BLAKE2b are not made here: such a line is never taken for BLAKE2b-512.
-    const std::string b256 = peerValue(dir.path(), "b2sum -l 256");
-    list("short.txt", "BLAKE2b-256 (a) = " + b256 + "\n" + b256 + "  a\n");
-    EXPECT_EQ(runIn(dir.path(), "b2sum -c short.txt").code, 0);
-    EXPECT_EQ(runIn(dir.path(), cli + " verify short.txt").code, 1);
+    // BLAKE2b of another length is a digest of its own, never a cut of BLAKE2b-512:
+    // b2sum's lists read every even length, its tag names the length in any list.
+    const std::string b256 = peerValue(dir.path(), "b2sum -l 256"), b8 = peerValue(dir.path(), "b2sum -l 8");
+    expectAnsweredAsPeer(dir.path(), "B2SUMS", "b2sum -c",
+                         {b256 + "  a", b8 + "  a", b256.substr(2) + "  a", b8 + "0  a", "BLAKE2b-256 (a) = " + b256,
+                          "BLAKE2b-8 (a) = " + b8, "BLAKE2b-256 (a) = " + b256.substr(0, 62) + "00",
+                          "BLAKE2b-255 (a) = " + b256, "BLAKE2b-520 (a) = " + b + "00", "BLAKE2b-0 (a) = ",
+                          "BLAKE2b-256 (a) = " + b},
+                         false);
+    list("short.txt", "BLAKE2b-256 (a) = " + b256 + "\nBLAKE2b-8 (a) = " + b8 + "\n");
+    const Ran tagged = runIn(dir.path(), cli + " verify short.txt");
+    EXPECT_EQ(withoutSignatureLines(tagged.out, 1), runIn(dir.path(), "b2sum -c short.txt").out);
+    EXPECT_EQ(tagged.code, 0);
     list("SHA512SUMS", s + " a\n");
     list("b2sums.txt", b + "  a\n" + b + " *a\n");
     const Ran both = runIn(dir.path(), cli + " verify SHA512SUMS b2sums.txt");
     EXPECT_EQ(both.code, 0) << both.out;
     EXPECT_EQ(withoutSignatureLines(both.out, 2),
               runIn(dir.path(), "sha512sum -c SHA512SUMS && b2sum -c b2sums.txt").out);
+}
+
+// `text` with each run of 64 KiB or more of "n" made one "N".
+std::string withoutLongNames(std::string text) {
+    for (std::size_t at = 0; (at = text.find(std::string(64 << 10, 'n'), at)) != std::string::npos;) {
+        const std::size_t end = text.find_first_not_of('n', at);
+        text.replace(at, (end == std::string::npos ? text.size() : end) - at, "N");
+        ++at;
+    }
+    return text;
+}
+
+// Lines the tools read in ways a line reader easily gets wrong, each answered as its
+// tool answers it: a NUL after a tagged digest ends the digest; lines longer than any
+// buffer are read whole; b2sum takes a digest and one blank for an entry of no name
+// and reads later lines in the one-blank form; a list of no telling name whose entries
+// are xxhsum's is read as xxhsum reads it, an entry "stdin" its standard input and a
+// last line of 32,767 bytes without a line break its own.
+TEST_F(Lists, HostileLinesAsTheirToolsAnswer) {
+    const std::string nul(1, '\0');
+    const std::string b = peerValue(dir.path(), "b2sum"), x = peerValue(dir.path(), "xxhsum -H1");
+    const std::string longName(300000, 'n');
+    struct Case {
+        const char* name;
+        std::string peer;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"SUMS", "sha256sum -c", "SHA256 (a) = " + zeros + nul + "junk\nSHA256 (a) = " + abc256 + nul + ")\n"},
+        {"SUMS", "sha256sum -c", "SHA256(a)= " + abc256 + nul + "\n" + abc256 + nul + "  a\n"},
+        {"SUMS", "sha256sum -c", abc256 + "  " + longName + "\n" + abc256 + "  a\n"},
+        {"SUMS", "sha256sum -c", "#" + longName + "\n" + abc256 + "  a" + nul + longName + "\n"},
+        {"SUMS", "sha256sum -c", "SHA256 (" + longName + ") = " + abc256 + "\n" + longName + abc256 + "  a\n"},
+        {"SUMS", "sha256sum -c", std::string(70000, 'x') + "\n" + abc256 + "  a\n" + std::string(70000, 'x')},
+        // Longer than a line is held: its digest ends at a NUL far from either end.
+        {"SUMS", "sha256sum -c",
+         "SHA256 (" + std::string(2 << 20, 'n') + ") = " + abc256 + nul + std::string(2 << 20, 'j') + "\n" +
+             abc256 + "  a\n"},
+        {"B2SUMS", "b2sum -c", b + " \n" + b + "  a\n" + b + " a\n"},
+        {"B2SUMS", "b2sum -c", b + "  a\n" + b + " \n" + b + " a\n"},
+        {"SUMS", "xxhsum -c", "XXH64 (a) = " + x + "\n# comment\n" + x + "  a\r\nXXH64 (stdin) = " + x + "\n"},
+        {"x.xxh64", "xxhsum -c", x + "  a\n" + x + "  " + std::string(32767 - 18, 'n')},
+        {"x.xxh64", "xxhsum -c", x + "  a\n" + x + "  " + std::string(32768 - 18, 'n')},
+        {"x.xxh64", "xxhsum -c", x + "  a\n" + std::string(32767, '#') + "\n" + x + "  a\n"},
+        {"MD5SUMS", "md5sum -c --warn", "junk\n" + std::string(32, '0') + "  a\n"},
+    };
+    for (const Case& c : cases) {
+        list(c.name, c.text);
+        const std::string options = c.peer.substr(c.peer.find(" -c") + 3);
+        // Standard input is the file "a" for an entry that reads it. The two streams apart:
+        // xxhsum's standard output is buffered. A name of more than 1 MiB is said by its
+        // start and end only: long runs of "n" are left out of the comparison.
+        const std::string ours = cli + " verify" + options + " " + c.name + " < a", theirs = c.peer + " " + c.name + " < a";
+        const std::string what = std::string(c.name) + ": " + c.text.substr(0, 200);
+        EXPECT_EQ(runIn(dir.path(), ours, true).code, runIn(dir.path(), theirs, true).code) << what;
+        EXPECT_EQ(withoutLongNames(runIn(dir.path(), ours, true).out), withoutLongNames(runIn(dir.path(), theirs, true).out))
+            << what;
+        EXPECT_EQ(withoutLongNames(withoutSignatureLines(runIn(dir.path(), ours + " 2>&1 >/dev/null").out, 1)),
+                  withoutLongNames(runIn(dir.path(), theirs + " 2>&1 >/dev/null").out))
+            << what;
+    }
+    // A list that is not there, after an xxHash list, is said as xxhsum says it.
+    list("x.xxh64", x + "  a\n");
+    EXPECT_EQ(withoutSignatureLines(runIn(dir.path(), cli + " verify x.xxh64 absent 2>&1 >/dev/null").out, 1),
+              runIn(dir.path(), "xxhsum -c x.xxh64 absent 2>&1 >/dev/null").out);
+    // A folder given as a list is one coreutils cannot read.
+    EXPECT_EQ(withoutSignatureLines(runIn(dir.path(), cli + " verify d").out, 0), runIn(dir.path(), "md5sum -c d").out);
+}
+
+// Files the user names are read as the tools read them: a device, a pipe, a kernel
+// file. xxhsum's names are written as xxhsum writes them, escaped only for a line break.
+TEST_F(Lists, SumReadsWhatTheToolsRead) {
+    for (const char* files : {"/dev/null /proc/version a", "<(echo piped) a", "d missing a"}) {
+        const Ran ours = runIn(dir.path(), cli + " sum MD5 " + files);
+        const Ran theirs = runIn(dir.path(), std::string("md5sum ") + files);
+        EXPECT_EQ(ours.code, theirs.code) << files;
+        EXPECT_EQ(ours.out, theirs.out) << files;
+    }
+    for (const char* files : {"'b\\s' a", "/dev/null 'we ird'", "missing a"}) {
+        const Ran ours = runIn(dir.path(), cli + " sum XXH64 " + files, true);
+        const Ran theirs = runIn(dir.path(), std::string("xxhsum -H1 ") + files, true);
+        EXPECT_EQ(ours.code, theirs.code) << files;
+        EXPECT_EQ(ours.out, theirs.out) << files;
+    }
 }

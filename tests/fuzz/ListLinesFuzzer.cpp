@@ -1,5 +1,5 @@
 // A downloaded checksum list, read into entries: every entry holds a digest of its
-// algorithm's length and a name without NUL, and a line written for an entry reads
+// algorithm's length (BLAKE2b's of any even length) and a name without NUL, and a line written for an entry reads
 // back as that entry (an untagged one when its algorithm is the one asked for).
 #include "ListSequence.h"
 #include "ListWriting.h"
@@ -27,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (item.kind != ListItem::Kind::Entry)
                 continue;
             const ListEntry& e = item.entry;
-            if (e.lineNumber <= previous || e.digest.size() != algorithmOf(e.kind).hexLength || !isHex(e.digest) ||
+            // BLAKE2b may be of any even length up to 512 bits, as b2sum -l makes it.
+            const bool length = e.kind == DigestKind::Blake2b
+                                    ? e.digest.size() % 2 == 0 && e.digest.size() >= 2 && e.digest.size() <= 128
+                                    : e.digest.size() == algorithmOf(e.kind).hexLength;
+            if (e.lineNumber <= previous || !length || !isHex(e.digest) ||
                 e.name.find('\0') != std::string::npos)
                 std::abort();
             previous = e.lineNumber;
