@@ -77,6 +77,8 @@ const std::string& Catalog::language() {
     return chosen;
 }
 
+void Catalog::load() { text(""); }
+
 const char* Catalog::text(const char* source) {
     static const Catalog current = named(language());
     const char* found = current.find(source);

@@ -23,6 +23,9 @@ public:
     // when no row has it. What it returns lives as long as the program.
     static const char* text(const char* source);
 
+    // Chooses the catalog now, so that no later text allocates to choose it.
+    static void load();
+
     // The name of the catalog in use ("en", "zh_CN"); empty under C.
     static const std::string& language();
     // The catalogs built into the program, by name.
