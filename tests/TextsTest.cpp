@@ -130,12 +130,16 @@ std::string breaksIn(const std::string& text) {
     return breaks;
 }
 
+// Chinese script or its full-width punctuation: in UTF-8 these start with a byte from
+// E3 to E9, or with EF BC or EF BD. English's own marks (… “ ”) start with E2.
 bool holdsChinese(const std::string& text) {
-    // Every CJK ideograph in UTF-8 starts with a byte from E4 to E9.
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b >= 0xE4 && b <= 0xE9;
-    });
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((b >= 0xE3 && b <= 0xE9) || (b == 0xEF && (next == 0xBC || next == 0xBD)))
+            return true;
+    }
+    return false;
 }
 
 std::map<std::string, std::vector<Row>> languageFiles() {
