@@ -28,7 +28,8 @@ namespace {
 
 [[noreturn]] void showAndEnd(const std::string& message, int code, int where1, int where2) {
     const std::string text = fatalErrorText(message, code, where1, where2);
-    ui::MessageSink::current().show(QString::fromUtf8(Catalog::text("错误")), QString::fromUtf8(text.c_str()), QMessageBox::Critical);
+    ui::MessageSink::current().show(QString::fromUtf8(Catalog::text("错误")), QString::fromUtf8(text.c_str()),
+                                    QMessageBox::Critical);
     dropExitRoutines();
     endApplication(-1);
     std::_Exit(-1);

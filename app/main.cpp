@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     jiaoyan::Catalog::load();
     const CommandLine line = jiaoyan::app::parseCommandLine(argc, argv, currentDirectory());
     switch (line.action) {
-    case CommandLine::Action::Help: return answer(jiaoyan::Catalog::text(jiaoyan::app::kCommandLineUsage), stdout, 0);
+    case CommandLine::Action::Help:
+        return answer(jiaoyan::Catalog::text(jiaoyan::app::kCommandLineUsage), stdout, 0);
     case CommandLine::Action::Version: return answer("jiaoyan " JIAOYAN_VERSION "\n", stdout, 0);
     case CommandLine::Action::BadUsage:
         std::fprintf(stderr, "jiaoyan: %s\n", line.problem.c_str());
@@ -42,8 +43,9 @@ int main(int argc, char** argv) {
     }
     for (const std::string& name : line.notFound)
         std::fprintf(stderr, "jiaoyan: %s\n",
-                     jiaoyan::fill(jiaoyan::Catalog::text("{file}: No such file or directory (the folder it was started "
-                                                          "from cannot be determined)"),
+                     jiaoyan::fill(jiaoyan::Catalog::text(
+                                       "{file}: No such file or directory (the folder it was started "
+                                       "from cannot be determined)"),
                                    {{"file", name}})
                          .c_str());
     // The arguments were the tool's own: Qt is given none of them.

@@ -19,9 +19,10 @@ std::string shownName(std::string_view name) {
 namespace {
 
 // The report's lines, CRLF-broken, with the name and path as given.
-constexpr const char* kReportLines = "文件名：{name}\r\n文件路径：{path}\r\n文件大小：{size}KB\r\n32位MD5：{md5}\r\n\r\n"
-                                     "SHA1：{sha1}\r\n\r\nSHA256：{sha256}\r\n\r\nSHA512：{sha512}\r\n\r\n"
-                                     "CRC32：{crc32}\r\n";
+constexpr const char* kReportLines =
+    "文件名：{name}\r\n文件路径：{path}\r\n文件大小：{size}KB\r\n32位MD5：{md5}\r\n\r\n"
+    "SHA1：{sha1}\r\n\r\nSHA256：{sha256}\r\n\r\nSHA512：{sha512}\r\n\r\n"
+    "CRC32：{crc32}\r\n";
 
 std::string reportOf(const std::string& name, const std::string& path, std::int64_t sizeKb,
                      const DigestOutcome& outcome, bool escaped) {

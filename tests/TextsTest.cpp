@@ -47,7 +47,9 @@ TEST(MessageLanguage, FollowsGettextsRuleWithoutInstalledLocales) {
         {"LANGUAGE ignored under C", {{"LANG", "C.UTF-8"}, {"LANGUAGE", "en"}}, ""},
         {"LANGUAGE ignored with nothing set", {{"LANGUAGE", "zh_CN"}}, ""},
         {"LANGUAGE over the locale", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "zh_CN"}}, "zh_CN"},
-        {"LANGUAGE's first with a catalog", {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de:fr:zh_TW:en"}}, "zh_CN"},
+        {"LANGUAGE's first with a catalog",
+         {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de:fr:zh_TW:en"}},
+         "zh_CN"},
         {"LANGUAGE without a catalog: the locale", {{"LANG", "zh_CN.UTF-8"}, {"LANGUAGE", "de:fr"}}, "zh_CN"},
         {"LANGUAGE and locale without one: English", {{"LANG", "fr_FR.UTF-8"}, {"LANGUAGE", "de"}}, "en"},
         {"LANGUAGE with empty entries", {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "::zh"}}, "zh_CN"},
@@ -116,7 +118,8 @@ std::vector<Row> rowsOf(const std::filesystem::path& po) {
 std::multiset<std::string> placeholdersIn(const std::string& text) {
     static const std::regex placeholder(R"(\{[a-z0-9]+\})");
     std::multiset<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator();
+         ++it)
         found.insert(it->str());
     return found;
 }
@@ -189,10 +192,10 @@ TEST(Catalog, TheBuiltCatalogsSayWhatTheirFilesSay) {
 }
 
 TEST(Catalog, BrokenCompiledCatalogsHoldNoRows) {
-    const std::vector<std::string> broken{"", "short", std::string(28, '\0'),
-                                          // The right magic, a count of rows far past the end.
-                                          std::string("\xde\x12\x04\x95\0\0\0\0\xff\xff\0\0\x1c\0\0\0\x1c\0\0\0", 20) +
-                                              std::string(8, '\0')};
+    const std::vector<std::string> broken{
+        "", "short", std::string(28, '\0'),
+        // The right magic, a count of rows far past the end.
+        std::string("\xde\x12\x04\x95\0\0\0\0\xff\xff\0\0\x1c\0\0\0\x1c\0\0\0", 20) + std::string(8, '\0')};
     for (const std::string& bytes : broken)
         EXPECT_EQ(Catalog(bytes).find("校验"), nullptr) << bytes.size();
 }

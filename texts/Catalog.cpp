@@ -81,6 +81,8 @@ void Catalog::load() { text(""); }
 
 const char* Catalog::text(const char* source) {
     static const Catalog current = named(language());
+    if (!*source)
+        return source; // the empty source names a catalog's header, not a text
     const char* found = current.find(source);
     return found && *found ? found : source;
 }
@@ -96,7 +98,8 @@ std::string fill(std::string_view text, const Fields& fields) {
         }
         out.append(text.substr(at, open - at));
         const std::string_view name = text.substr(open + 1, close - open - 1);
-        const auto field = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
+        const auto field =
+            std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
         out.append(field != fields.end() ? field->second : std::string(text.substr(open, close - open + 1)));
         at = close + 1;
     }

@@ -9,7 +9,8 @@ namespace {
 
 const char* kEnglish = "en";
 
-std::string firstSet(const MessageLanguage::Environment& environment, std::initializer_list<const char*> names) {
+std::string firstSet(const MessageLanguage::Environment& environment,
+                     std::initializer_list<const char*> names) {
     for (const char* name : names) {
         const char* value = environment(name);
         if (value && *value)
@@ -44,7 +45,8 @@ bool MessageLanguage::isCLocale(const std::string& locale) {
 
 // "de_AT.UTF-8@euro" tries de_AT, then de, then any de_XX, as a reader of one
 // variety of a language reads another better than a foreign one.
-std::string MessageLanguage::catalogFor(const std::string& locale, const std::vector<std::string>& available) {
+std::string MessageLanguage::catalogFor(const std::string& locale,
+                                        const std::vector<std::string>& available) {
     const std::string territory = locale.substr(0, locale.find_first_of(".@"));
     const std::string language = territory.substr(0, territory.find('_'));
     if (language.empty())
@@ -59,7 +61,8 @@ std::string MessageLanguage::catalogFor(const std::string& locale, const std::ve
     return {};
 }
 
-std::string MessageLanguage::choose(const Environment& environment, const std::vector<std::string>& available) {
+std::string MessageLanguage::choose(const Environment& environment,
+                                    const std::vector<std::string>& available) {
     const std::string locale = firstSet(environment, {"LC_ALL", "LC_MESSAGES", "LANG"});
     if (isCLocale(locale))
         return {};

@@ -4,8 +4,8 @@
 #include "CheckedLists.h"
 #include "DigestTask.h"
 #include "FileDecision.h"
-#include "MessageSink.h"
 #include "MainWindow.h"
+#include "MessageSink.h"
 #include "ProgressWindow.h"
 #include "ResultBox.h"
 #include "SignatureLines.h"
@@ -17,7 +17,9 @@ namespace {
 
 constexpr std::size_t kMostListLines = 10000;
 
-std::string text(const char* source, const Fields& fields = {}) { return fill(Catalog::text(source), fields); }
+std::string text(const char* source, const Fields& fields = {}) {
+    return fill(Catalog::text(source), fields);
+}
 
 std::string number(std::size_t n) { return std::to_string(n); }
 
@@ -28,7 +30,8 @@ std::string listReport(const ListsOutcome& outcome) {
         if (outcome.lists.size() > 1 || outcome.filesGiven)
             report += text("清单：{list}\r\n", {{"list", shownName(list.path)}});
         if (!list.error.empty()) {
-            report += text("无法读取清单  {list}：{error}\r\n", {{"list", shownName(list.path)}, {"error", list.error}});
+            report += text("无法读取清单  {list}：{error}\r\n",
+                           {{"list", shownName(list.path)}, {"error", list.error}});
             continue;
         }
         for (const std::string& line : signatureLinesChinese(list.signature))
@@ -52,11 +55,13 @@ std::string listReport(const ListsOutcome& outcome) {
                     {"failed", number(outcome.failed)},
                     {"unreadable", number(outcome.unreadable)}});
     if (outcome.missing)
-        report += text("另有 {count} 个文件不在清单所在的文件夹中，没有校验\r\n", {{"count", number(outcome.missing)}});
+        report += text("另有 {count} 个文件不在清单所在的文件夹中，没有校验\r\n",
+                       {{"count", number(outcome.missing)}});
     for (const CheckedFile& file : outcome.files)
         if (file.lists.empty())
-            report += text(outcome.lists.empty() ? "旁边没有找到校验清单  {name}\r\n" : "没有清单列出  {name}\r\n",
-                           {{"name", shownName(fileNameOf(file.path))}});
+            report +=
+                text(outcome.lists.empty() ? "旁边没有找到校验清单  {name}\r\n" : "没有清单列出  {name}\r\n",
+                     {{"name", shownName(fileNameOf(file.path))}});
     if (outcome.cancelled)
         report += text("已取消：其余文件没有校验\r\n");
     return report;
@@ -65,9 +70,10 @@ std::string listReport(const ListsOutcome& outcome) {
 // Of files checked against lists: a paragraph for each file.
 std::string filesVerdict(const ListsOutcome& outcome) {
     if (outcome.lists.empty())
-        return text(outcome.listsLookedUp
-                        ? "文件旁边没有找到列出它的校验清单! 请把发布的校验值粘贴到“输入文件信息比对校验”页校验。"
-                        : "没有拖入校验清单!");
+        return text(
+            outcome.listsLookedUp
+                ? "文件旁边没有找到列出它的校验清单! 请把发布的校验值粘贴到“输入文件信息比对校验”页校验。"
+                : "没有拖入校验清单!");
     std::string verdict;
     for (const CheckedFile& file : outcome.files) {
         if (!verdict.empty())
@@ -81,7 +87,9 @@ std::string filesVerdict(const ListsOutcome& outcome) {
                           {"name", shownName(entry.name)}};
         };
         switch (decision.verdict) {
-        case FileDecision::Verdict::NotNamed: verdict += text("没有一份清单列出这个文件，没有校验!"); continue;
+        case FileDecision::Verdict::NotNamed:
+            verdict += text("没有一份清单列出这个文件，没有校验!");
+            continue;
         case FileDecision::Verdict::Unreadable: verdict += text("无法读取，没有校验!"); continue;
         case FileDecision::Verdict::ListFailed:
             verdict += text("有列出它的清单无法使用! 无法确认文件是否完好，谨防假冒文件!");
@@ -116,9 +124,8 @@ std::string filesVerdict(const ListsOutcome& outcome) {
 std::string listVerdict(const ListsOutcome& outcome) {
     if (outcome.cancelled)
         return text("校验已取消! 已校验的文件见结果框。");
-    if (std::any_of(outcome.lists.begin(), outcome.lists.end(), [](const CheckedList& l) {
-            return l.signature.form == ListSignature::Form::Malformed;
-        }))
+    if (std::any_of(outcome.lists.begin(), outcome.lists.end(),
+                    [](const CheckedList& l) { return l.signature.form == ListSignature::Form::Malformed; }))
         return text("清单不是格式完好的签名清单! 清单可能被篡改过!");
     // A signature that could not be checked at all is said apart from a bad one: the
     // user may mend what stopped the check (a temporary folder, a keyring) and check again.
