@@ -50,7 +50,7 @@ Handler ComparisonPage::comparison() {
     // The entries that are ready first: any difference is the verdict without MD2.
     for (std::size_t i = 0; i < kDigestCount; ++i) {
         if (i != indexOf(DigestKind::Md2) && a[i] != b[i]) {
-            co_await InformationBox(kFilesDiffer);
+            co_await InformationBox(compareText(Verdict::Mismatch));
             co_return;
         }
     }
