@@ -8,7 +8,11 @@
 #include "ProgressWindow.h"
 #include "TransparentLabel.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QStringList>
+
+#include <cmath>
 
 using namespace jiaoyan::ui;
 
@@ -50,7 +54,7 @@ TEST_F(English, ControlsTabsAndTitle) {
         {"透明标签2", "Drop file 2 here"},
         {"透明标签4", "Drop file 1 here"},
         {"透明标签6", "Drop checksum lists here"},
-        {"透明标签1", "Drop files here to see their checksums"},
+        {"透明标签1", "Drop files here"},
     };
     for (const auto& [name, text] : texts)
         EXPECT_EQ(textOf(window.control(name)), text) << name;
@@ -67,7 +71,7 @@ TEST_F(English, ControlsTabsAndTitle) {
         return all;
     };
     EXPECT_EQ(captions(window.outerTabs()), QStringList({"File Info", "Check Files", "Checksum Lists"}));
-    EXPECT_EQ(captions(window.innerTabs()), QStringList({"Compare Two Files", "Check a Known Value"}));
+    EXPECT_EQ(captions(window.innerTabs()), QStringList({"Compare Files", "Known Value"}));
 }
 
 TEST_F(English, ComparisonReportsAndVerdicts) {
@@ -143,6 +147,52 @@ TEST_F(English, ProgressWindowFatalReportAndCommandLine) {
     EXPECT_EQ(jiaoyan::app::allocationFailureMessage(10), "Could not allocate 10 bytes of memory!");
     const char* argv[] = {"jiaoyan", "--bogus"};
     EXPECT_EQ(jiaoyan::app::parseCommandLine(2, argv, "/").problem, "unknown option --bogus");
+}
+
+} // namespace
+
+namespace {
+
+// Each text's room, against its width in the window's font (the program's 9 pt) at
+// 96 dpi and at 144 dpi, where everything is drawn half as large again: a font's
+// rounding and hinting differ between sizes, so both are measured. Labels are drawn
+// on one line up to their frame's edge; buttons keep a margin each side; a tab bar
+// neither elides nor scrolls, so its tabs together must fit it.
+TEST(EnglishLayout, EveryTextFitsItsControlAt96And144Dpi) {
+    ASSERT_EQ(jiaoyan::Catalog::language(), "en");
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    MainWindow window;
+    jiaoyan::app::onMainWindowCreated(window);
+    window.show();
+    constexpr int kButtonMargin = 6, kFrameBorder = 2;
+    for (double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        const auto widthOf = [&](QWidget* w, const QString& text) {
+            QFont scaled = w->font();
+            scaled.setPixelSize(static_cast<int>(std::lround(QFontInfo(w->font()).pixelSize() * scale)));
+            return QFontMetricsF(scaled).horizontalAdvance(text) / scale;
+        };
+        for (const ControlSpec& row : kControls) {
+            QWidget* w = window.control(row.name);
+            if (auto* label = qobject_cast<TransparentLabel*>(w)) {
+                const int room = label->parentWidget()->width() - kFrameBorder - label->x();
+                EXPECT_LE(widthOf(label, label->text()), room) << label->text().toStdString();
+            } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+                EXPECT_LE(widthOf(button, button->text()) + 2 * kButtonMargin, button->width())
+                    << button->text().toStdString();
+            }
+        }
+        for (TabControl* tabs : {window.outerTabs(), window.innerTabs()}) {
+            QTabBar* bar = tabs->tabBar();
+            double needed = 0;
+            for (int i = 0; i < bar->count(); ++i)
+                needed += bar->tabRect(i).width() - bar->fontMetrics().horizontalAdvance(bar->tabText(i)) +
+                          widthOf(bar, bar->tabText(i));
+            EXPECT_LE(needed, tabs->width()) << bar->tabText(0).toStdString();
+        }
+    }
 }
 
 } // namespace
