@@ -136,6 +136,30 @@ TEST_F(English, ListPageReportAndVerdicts) {
     EXPECT_FALSE(holdsChinese(resultText()));
 }
 
+TEST_F(English, ADownloadDroppedWithItsList) {
+    const std::string abc256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const std::string a = dir.write("a", "abc"), b = dir.write("b", "abd");
+    const std::string sums = dir.write("SHA256SUMS", abc256 + "  a\n" + abc256 + "  b\n");
+    drop(kListFrame, {a, sums});
+    EXPECT_EQ(boxes.lastText(), "a: Matches the list: the file is intact.\n"
+                                "The list is not signed: the list itself cannot be confirmed genuine");
+    drop(kListFrame, {b, sums});
+    EXPECT_EQ(boxes.lastText(), "b: Does not match the list! Beware of counterfeit files!\n"
+                                "Mismatch: b on line 2 of the list " +
+                                    QString::fromStdString(sums));
+    EXPECT_FALSE(holdsChinese(resultText())) << resultText().toStdString();
+}
+
+TEST(EnglishReport, TheUnreadableAndEscapedLines) {
+    ASSERT_EQ(jiaoyan::Catalog::language(), "en");
+    const std::string report = jiaoyan::reportText("/tmp/a\nb", -1, jiaoyan::DigestOutcome{});
+    EXPECT_EQ(report,
+              "Name: a\\nb\r\nPath: /tmp/a\\nb\r\nSize: -1 KB\r\nMD5: \r\n\r\nSHA1: \r\n\r\nSHA256: \r\n\r\n"
+              "SHA512: \r\n\r\nCRC32: \r\nCould not read the file's contents\r\n"
+              "The name or path holds control characters, shown as escapes such as \\r, \\n and \\t; "
+              "a backslash in it is shown as \\\\\r\n");
+}
+
 TEST_F(English, ProgressWindowFatalReportAndCommandLine) {
     ProgressWindow progress({});
     EXPECT_EQ(progress.windowTitle(), "Reading Files");
