@@ -174,6 +174,17 @@ TEST(Catalog, EveryRowHasItsChineseAndEnglishFormsWithTheSamePlaceholdersAndBrea
         EXPECT_FALSE(holdsChinese(row.text)) << "Chinese in the English form: " << row.text;
 }
 
+// A Chinese locale shows the Chinese texts exactly as the C locale does: only the
+// command line's own English texts change.
+TEST(Catalog, ChineseKeepsEveryChineseSourceByteForByte) {
+    const auto files = languageFiles();
+    for (const Row& row : files.at("zh_CN")) {
+        if (holdsChinese(row.source)) {
+            EXPECT_EQ(row.text, row.source);
+        }
+    }
+}
+
 TEST(Catalog, TheBuiltCatalogsSayWhatTheirFilesSay) {
     const auto files = languageFiles();
     std::vector<std::string> names;
