@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "Catalog.h"
+
 namespace jiaoyan::app {
 
 const char* const kCommandLineUsage =
@@ -23,7 +25,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv, const std::strin
         } else if (!optionsEnded && arg == "--version") {
             return {CommandLine::Action::Version, {}, {}, {}};
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
-            return {CommandLine::Action::BadUsage, {}, "unknown option " + arg, {}};
+            return {CommandLine::Action::BadUsage,
+                    {},
+                    fill(Catalog::text("unknown option {option}"), {{"option", arg}}),
+                    {}};
         } else {
             if (arg.empty() || arg.front() == '/')
                 line.files.push_back(arg);

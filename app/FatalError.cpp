@@ -1,6 +1,7 @@
 #include "FatalError.h"
 
 #include "Application.h"
+#include "Catalog.h"
 #include "MessageSink.h"
 
 #include <QApplication>
@@ -14,11 +15,11 @@
 namespace jiaoyan::app {
 
 std::string fatalErrorText(const std::string& message, int code, int where1, int where2) {
-    std::string text = "运行时出错!\r\n";
+    std::string text = Catalog::text("运行时出错!\r\n");
     if (code != 0)
-        text += "\r\n错误代码：" + std::to_string(code) + "\r\n";
+        text += fill(Catalog::text("\r\n错误代码：{code}\r\n"), {{"code", std::to_string(code)}});
     if (!message.empty())
-        text += "\r\n错误信息：" + message + "\r\n";
+        text += fill(Catalog::text("\r\n错误信息：{message}\r\n"), {{"message", message}});
     text += "\r\n" + std::to_string(where1) + ", " + std::to_string(where2) + "\r\n";
     return text;
 }
@@ -27,7 +28,8 @@ namespace {
 
 [[noreturn]] void showAndEnd(const std::string& message, int code, int where1, int where2) {
     const std::string text = fatalErrorText(message, code, where1, where2);
-    ui::MessageSink::current().show(QStringLiteral("错误"), QString::fromUtf8(text.c_str()), QMessageBox::Critical);
+    ui::MessageSink::current().show(QString::fromUtf8(Catalog::text("错误")), QString::fromUtf8(text.c_str()),
+                                    QMessageBox::Critical);
     dropExitRoutines();
     endApplication(-1);
     std::_Exit(-1);
@@ -36,7 +38,7 @@ namespace {
 } // namespace
 
 std::string allocationFailureMessage(std::size_t bytes) {
-    return "分配 " + std::to_string(bytes) + " 字节内存失败!";
+    return fill(Catalog::text("分配 {bytes} 字节内存失败!"), {{"bytes", std::to_string(bytes)}});
 }
 
 void reportFatalError(const std::string& message, int code, int where1, int where2) {

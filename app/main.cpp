@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Catalog.h"
 #include "CommandLine.h"
 
 #include <QApplication>
@@ -28,18 +29,25 @@ int answer(const char* text, std::FILE* to, int code) {
 
 int main(int argc, char** argv) {
     using jiaoyan::app::CommandLine;
+    // Chosen before anything can fail: the fatal report must not allocate to choose it.
+    jiaoyan::Catalog::load();
     const CommandLine line = jiaoyan::app::parseCommandLine(argc, argv, currentDirectory());
     switch (line.action) {
-    case CommandLine::Action::Help: return answer(jiaoyan::app::kCommandLineUsage, stdout, 0);
+    case CommandLine::Action::Help:
+        return answer(jiaoyan::Catalog::text(jiaoyan::app::kCommandLineUsage), stdout, 0);
     case CommandLine::Action::Version: return answer("jiaoyan " JIAOYAN_VERSION "\n", stdout, 0);
     case CommandLine::Action::BadUsage:
         std::fprintf(stderr, "jiaoyan: %s\n", line.problem.c_str());
-        return answer(jiaoyan::app::kCommandLineUsage, stderr, 64);
+        return answer(jiaoyan::Catalog::text(jiaoyan::app::kCommandLineUsage), stderr, 64);
     case CommandLine::Action::Open: break;
     }
     for (const std::string& name : line.notFound)
-        std::fprintf(stderr, "jiaoyan: %s: No such file or directory (the folder it was started from cannot be determined)\n",
-                     name.c_str());
+        std::fprintf(stderr, "jiaoyan: %s\n",
+                     jiaoyan::fill(jiaoyan::Catalog::text(
+                                       "{file}: No such file or directory (the folder it was started "
+                                       "from cannot be determined)"),
+                                   {{"file", name}})
+                         .c_str());
     // The arguments were the tool's own: Qt is given none of them.
     int qtArgc = 1;
     QApplication qtApp(qtArgc, argv);

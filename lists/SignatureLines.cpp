@@ -1,5 +1,6 @@
 #include "SignatureLines.h"
 
+#include "Catalog.h"
 #include "ChecksumLine.h"
 #include "FilePaths.h"
 
@@ -11,8 +12,9 @@
 namespace jiaoyan {
 namespace {
 
-// A voice's words. "{key}" is the signing key as `keyOfSigner` or `keyAlone` give
-// it; "{why}" is `why` when there is a reason to give, else nothing.
+// A voice's words, each the source of a catalog row: the terminal's are English under
+// C, the window's Chinese; both speak the user's language otherwise. "{key}" is the signing key as
+// `keyOfSigner` or `keyAlone` give it; "{why}" is `why` when there is a reason to give, else nothing.
 struct Voice {
     const char* notSigned;
     const char* malformed;
@@ -71,37 +73,16 @@ constexpr Voice kChinese{
       {"unknown", "未知"}}},
 };
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
-// `words` with each "{name}" of `fields` put in, in one pass: what is put in is not read again.
-std::string fill(std::string_view words, const Fields& fields) {
-    std::string out;
-    for (std::size_t at = 0; at < words.size();) {
-        const std::size_t open = words.find('{', at);
-        const std::size_t close = open == std::string_view::npos ? open : words.find('}', open);
-        if (close == std::string_view::npos) {
-            out.append(words.substr(at));
-            break;
-        }
-        out.append(words.substr(at, open - at));
-        const std::string_view name = words.substr(open + 1, close - open - 1);
-        const auto field = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
-        out.append(field != fields.end() ? field->second : std::string(words.substr(open, close - open + 1)));
-        at = close + 1;
-    }
-    return out;
-}
-
 const char* wordsFor(const Voice& voice, Signature::Status status) {
     switch (status) {
-    case Signature::Status::Good: return voice.good;
-    case Signature::Status::Bad: return voice.bad;
-    case Signature::Status::UnknownKey: return voice.unknownKey;
-    case Signature::Status::ExpiredKey: return voice.expiredKey;
-    case Signature::Status::RevokedKey: return voice.revokedKey;
+    case Signature::Status::Good: return Catalog::text(voice.good);
+    case Signature::Status::Bad: return Catalog::text(voice.bad);
+    case Signature::Status::UnknownKey: return Catalog::text(voice.unknownKey);
+    case Signature::Status::ExpiredKey: return Catalog::text(voice.expiredKey);
+    case Signature::Status::RevokedKey: return Catalog::text(voice.revokedKey);
     case Signature::Status::CannotCheck: break;
     }
-    return voice.cannotCheck;
+    return Catalog::text(voice.cannotCheck);
 }
 
 // Text a key or a download brings (a user ID, a file's name), as a reader can safely
@@ -113,14 +94,16 @@ std::string shown(std::string_view text) {
 }
 
 std::string lineOf(const Voice& voice, const Signature& s, bool namingFile) {
-    std::string validity = voice.validities.back().second;
+    std::string validity = Catalog::text(voice.validities.back().second);
     for (const auto& [gnupg, said] : voice.validities)
         if (s.validity == gnupg)
-            validity = said;
+            validity = Catalog::text(said);
     const Fields names{{"signer", shown(s.signer)}, {"fpr", s.fingerprint}};
-    const std::string key = fill(s.signer.empty() ? voice.keyAlone : voice.keyOfSigner, names);
-    const std::string why = s.reason.empty() ? std::string() : fill(voice.why, {{"reason", shown(s.reason)}});
-    const std::string file = namingFile ? fill(voice.ofFile, {{"file", shown(fileNameOf(s.file))}}) : std::string();
+    const std::string key = fill(Catalog::text(s.signer.empty() ? voice.keyAlone : voice.keyOfSigner), names);
+    const std::string why =
+        s.reason.empty() ? std::string() : fill(Catalog::text(voice.why), {{"reason", shown(s.reason)}});
+    const std::string file =
+        namingFile ? fill(Catalog::text(voice.ofFile), {{"file", shown(fileNameOf(s.file))}}) : std::string();
     return file + fill(wordsFor(voice, s.status), {{"validity", validity},
                                                    {"fpr", s.fingerprint},
                                                    {"why", why},
@@ -130,9 +113,9 @@ std::string lineOf(const Voice& voice, const Signature& s, bool namingFile) {
 
 std::vector<std::string> linesIn(const Voice& voice, const ListSignature& signature) {
     if (signature.form == ListSignature::Form::Malformed)
-        return {voice.malformed};
+        return {Catalog::text(voice.malformed)};
     if (signature.form == ListSignature::Form::Unsigned)
-        return {voice.notSigned};
+        return {Catalog::text(voice.notSigned)};
     // With several signature files, each line says whose it is: a bad one is named.
     const bool namingFiles = signature.files().size() > 1;
     std::vector<std::string> lines;
@@ -143,7 +126,9 @@ std::vector<std::string> linesIn(const Voice& voice, const ListSignature& signat
 
 } // namespace
 
-std::vector<std::string> signatureLines(const ListSignature& signature) { return linesIn(kEnglish, signature); }
+std::vector<std::string> signatureLines(const ListSignature& signature) {
+    return linesIn(kEnglish, signature);
+}
 
 std::vector<std::string> signatureLinesChinese(const ListSignature& signature) {
     return linesIn(kChinese, signature);

@@ -1,7 +1,8 @@
 #pragma once
 // What a list's signature check says, a line for each signature (or one for a list
-// that is unsigned, refused or could not be checked): in English for the terminal,
-// in Chinese for the window. One wording table per voice, one way of filling it.
+// that is unsigned, refused or could not be checked). Under C the terminal's voice is
+// English and the window's Chinese; in any other locale both speak the user's language.
+// One wording table per voice, one way of filling it.
 #include "ListSignature.h"
 
 #include <string>

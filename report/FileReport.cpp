@@ -1,5 +1,6 @@
 #include "FileReport.h"
 
+#include "Catalog.h"
 #include "ChecksumLine.h"
 #include "FilePaths.h"
 #include "FileSource.h"
@@ -17,34 +18,28 @@ std::string shownName(std::string_view name) {
 
 namespace {
 
-// The seventeen pieces, with the name and path as given.
+// The report's lines, CRLF-broken, with the name and path as given.
+constexpr const char* kReportLines =
+    "文件名：{name}\r\n文件路径：{path}\r\n文件大小：{size}KB\r\n32位MD5：{md5}\r\n\r\n"
+    "SHA1：{sha1}\r\n\r\nSHA256：{sha256}\r\n\r\nSHA512：{sha512}\r\n\r\n"
+    "CRC32：{crc32}\r\n";
+
 std::string reportOf(const std::string& name, const std::string& path, std::int64_t sizeKb,
                      const DigestOutcome& outcome, bool escaped) {
     const bool read = outcome.ok();
     auto digest = [&](DigestKind k) { return read ? outcome.text(k) : std::string(); };
-    std::string text;
-    text.reserve(path.size() * 2 + 400);
-    text += "文件名：";
-    text += name;
-    text += "\r\n文件路径：";
-    text += path;
-    text += "\r\n文件大小：";
-    text += std::to_string(sizeKb);
-    text += "KB\r\n32位MD5：";
-    text += digest(DigestKind::Md5);
-    text += "\r\n\r\nSHA1：";
-    text += digest(DigestKind::Sha1);
-    text += "\r\n\r\nSHA256：";
-    text += digest(DigestKind::Sha256);
-    text += "\r\n\r\nSHA512：";
-    text += digest(DigestKind::Sha512);
-    text += "\r\n\r\nCRC32：";
-    text += digest(DigestKind::Crc32);
-    text += "\r\n";
+    std::string text = fill(Catalog::text(kReportLines), {{"name", name},
+                                                          {"path", path},
+                                                          {"size", std::to_string(sizeKb)},
+                                                          {"md5", digest(DigestKind::Md5)},
+                                                          {"sha1", digest(DigestKind::Sha1)},
+                                                          {"sha256", digest(DigestKind::Sha256)},
+                                                          {"sha512", digest(DigestKind::Sha512)},
+                                                          {"crc32", digest(DigestKind::Crc32)}});
     if (!read)
-        text += kUnreadableLine;
+        text += Catalog::text(kUnreadableLine);
     if (escaped)
-        text += kEscapedNameLine;
+        text += Catalog::text(kEscapedNameLine);
     return text;
 }
 

@@ -12,6 +12,7 @@
 
 namespace jiaoyan {
 
+// The lines as the C locale shows them; a report has them in the user's language.
 // The line appended to the report of a file whose contents could not be read.
 inline constexpr const char* kUnreadableLine = "无法读取文件内容\r\n";
 

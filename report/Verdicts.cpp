@@ -1,5 +1,6 @@
 #include "Verdicts.h"
 
+#include "Catalog.h"
 #include "ContentComparison.h"
 #include "Hex.h"
 
@@ -16,11 +17,11 @@ Verdict compareDigestLists(const DigestList& file1, const DigestList& file2) {
 
 const char* compareText(Verdict v) {
     switch (v) {
-    case Verdict::NeedFiles: return kDropFirst;
-    case Verdict::Match: return kFilesSame;
-    case Verdict::Mismatch: return kFilesDiffer;
+    case Verdict::NeedFiles: return Catalog::text(kDropFirst);
+    case Verdict::Match: return Catalog::text(kFilesSame);
+    case Verdict::Mismatch: return Catalog::text(kFilesDiffer);
     }
-    return kDropFirst;
+    return Catalog::text(kDropFirst);
 }
 
 std::string normalisedKnownValue(const std::string& text) {
@@ -44,11 +45,11 @@ Verdict checkKnownValue(const DigestList& list, int index, const std::string& kn
 
 const char* checkText(Verdict v) {
     switch (v) {
-    case Verdict::NeedFiles: return kDropFirst;
-    case Verdict::Match: return kCheckPassed;
-    case Verdict::Mismatch: return kCheckFailed;
+    case Verdict::NeedFiles: return Catalog::text(kDropFirst);
+    case Verdict::Match: return Catalog::text(kCheckPassed);
+    case Verdict::Mismatch: return Catalog::text(kCheckFailed);
     }
-    return kDropFirst;
+    return Catalog::text(kDropFirst);
 }
 
 Verdict compareFiles(const std::string& path1, const std::string& path2) {

@@ -6,6 +6,8 @@
 
 namespace jiaoyan {
 
+// The verdicts as the C locale shows them; compareText and checkText give them in the
+// user's language.
 inline constexpr const char* kDropFirst = "请先拖入文件!";
 inline constexpr const char* kFilesSame = "文件1和文件2的文件校验信息相同! ";
 inline constexpr const char* kFilesDiffer = "文件1和文件2的文件校验信息不同! 谨防假冒文件!";

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev libgl-dev libpng-dev zlib1g-dev libssl-dev nettle-dev libxxhash-dev libgpgme-dev libb2-dev gnupg gpgv libsqlite3-dev sqlite3
+  qt6-base-dev libgl-dev libpng-dev zlib1g-dev libssl-dev nettle-dev libxxhash-dev libgpgme-dev libb2-dev gnupg gpgv libsqlite3-dev sqlite3 gettext
   libgtest-dev libbenchmark-dev hyperfine rhash xxhash openssl time
   clang libclang-rt-14-dev
   xvfb xauth xdotool xclip x11-utils fonts-wqy-microhei

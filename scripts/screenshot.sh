@@ -4,7 +4,8 @@
 # OUT_DIR/page1.png is the one the README shows (docs/screenshot.png): the report
 # of a download, the package itself, opened from the Downloads folder of a home that
 # exists only for the picture (a tmpfs over /home in a mount namespace of its own,
-# so no path of this machine shows). Needs root for that namespace.
+# so no path of this machine shows). Needs root for that namespace. The window speaks
+# the caller's language: LANG=en_US.UTF-8 gives the English pictures.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
@@ -21,7 +22,7 @@ unshare --mount --propagation private sh -c '
   cd /home/user && HOME=/home/user exec "$2" "Downloads/$(basename "$1")"' sh "$deb" "$build/app/jiaoyan" 2>/dev/null &
 app=$!
 trap 'kill $app $xpid 2>/dev/null || true; rm -rf "$work"' EXIT
-wid=$(timeout 15 xdotool search --sync --name '^文件校验工具' | head -1)
+wid=$(timeout 15 xdotool search --sync --name '^(文件校验工具|File Checker) ' | head -1)
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 shot() { sleep 0.6; import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/$1"; }
 click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }

@@ -38,6 +38,10 @@ report=$(inside jiaoyan-cli report /tmp/abc)
 grep -q "CRC32：352441C2" <<<"$report" || fail "jiaoyan-cli report said: $report"
 [ "$(inside jiaoyan-cli check 'SHA256 (abc) = ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad' /tmp/abc)" = \
   "校验成功! 文件信息与已知内容相同!" ] || fail "jiaoyan-cli check"
+# Only C, C.UTF-8 and POSIX are installed here: the language still follows LANG.
+[ "$(chroot "$root" env -i PATH=/usr/bin:/bin LANG=en_US.UTF-8 HOME=/root jiaoyan-cli check \
+  'SHA256 (abc) = ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad' /tmp/abc)" = \
+  "Check passed! The file matches the known value!" ] || fail "jiaoyan-cli check under an English locale"
 
 step "starting the window with a file argument"
 for dir in proc dev; do

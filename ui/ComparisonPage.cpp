@@ -1,5 +1,6 @@
 #include "ComparisonPage.h"
 
+#include "Catalog.h"
 #include "MessageSink.h"
 #include "MainWindow.h"
 #include "ProgressWindow.h"
@@ -26,30 +27,30 @@ Handler ComparisonPage::file(DigestSlot& slot, std::vector<std::string> paths, c
 
 void ComparisonPage::takeFile1(std::vector<std::string> paths) {
     if (paths.size() == 2) {
-        m_context.post(file(m_file1, {paths[0]}, kFile1Heading));
-        m_context.post(file(m_file2, {paths[1]}, kFile2Heading));
+        m_context.post(file(m_file1, {paths[0]}, Catalog::text(kFile1Heading)));
+        m_context.post(file(m_file2, {paths[1]}, Catalog::text(kFile2Heading)));
         return;
     }
-    m_context.post(file(m_file1, std::move(paths), kFile1Heading));
+    m_context.post(file(m_file1, std::move(paths), Catalog::text(kFile1Heading)));
 }
 
 void ComparisonPage::takeFile2(std::vector<std::string> paths) {
     if (paths.size() == 2)
         return takeFile1(std::move(paths));
-    m_context.post(file(m_file2, std::move(paths), kFile2Heading));
+    m_context.post(file(m_file2, std::move(paths), Catalog::text(kFile2Heading)));
 }
 
 Handler ComparisonPage::comparison() {
     const DigestList& a = m_file1.list();
     const DigestList& b = m_file2.list();
     if (compareDigestLists(a, b) == Verdict::NeedFiles) {
-        co_await InformationBox(kDropFirst);
+        co_await InformationBox(compareText(Verdict::NeedFiles));
         co_return;
     }
     // The entries that are ready first: any difference is the verdict without MD2.
     for (std::size_t i = 0; i < kDigestCount; ++i) {
         if (i != indexOf(DigestKind::Md2) && a[i] != b[i]) {
-            co_await InformationBox(kFilesDiffer);
+            co_await InformationBox(compareText(Verdict::Mismatch));
             co_return;
         }
     }
@@ -63,7 +64,7 @@ Handler ComparisonPage::comparison() {
             co_return;
         }
         if (bytes->comparison() == ContentOutcome::Status::Identical) {
-            co_await InformationBox(kFilesSame);
+            co_await InformationBox(compareText(Verdict::Match));
             co_return;
         }
     }

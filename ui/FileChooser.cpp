@@ -1,5 +1,7 @@
 #include "FileChooser.h"
 
+#include "Catalog.h"
+
 #include <QFileDialog>
 
 namespace jiaoyan::ui {
@@ -9,7 +11,7 @@ class RealFileDialog : public FileChooser {
 public:
     void choose(QWidget* over, const QString& folder, bool several,
                 std::function<void(const QStringList&)> chosen) override {
-        auto* dialog = new QFileDialog(over, QStringLiteral("选择文件"), folder);
+        auto* dialog = new QFileDialog(over, QString::fromUtf8(Catalog::text("选择文件")), folder);
         dialog->setObjectName(QStringLiteral("jiaoyanChooser"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);

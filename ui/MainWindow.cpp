@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AlgorithmList.h"
+#include "Catalog.h"
 #include "DropFrame.h"
 #include "DropObject.h"
 #include "PictureBox.h"
@@ -49,7 +50,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
-QString MainWindow::title() { return QStringLiteral("文件校验工具   https://jiaoyan.invalid/   By: Vek"); }
+QString MainWindow::title() { return QString::fromUtf8(Catalog::text("文件校验工具   https://jiaoyan.invalid/   By: Vek")); }
 
 QImage MainWindow::dropAreaPicture() {
     static const QImage picture = decodePng(resources::dropAreaPng);
@@ -83,7 +84,7 @@ QWidget* MainWindow::create(const ControlSpec& row) {
                 create(other);
     }
     QWidget* parent = parentFor(row);
-    const QString text = QString::fromUtf8(row.text);
+    const QString text = QString::fromUtf8(Catalog::text(row.text));
     QWidget* widget = nullptr;
     switch (row.kind) {
     case ControlKind::ResultBox: widget = new ResultBox(parent); break;
@@ -113,7 +114,7 @@ QWidget* MainWindow::create(const ControlSpec& row) {
             QStringList captions;
             for (const char* caption : pages.pages)
                 if (caption)
-                    captions << QString::fromUtf8(caption);
+                    captions << QString::fromUtf8(Catalog::text(caption));
             widget = new TabControl(captions, parent);
         }
         break;

@@ -1,5 +1,7 @@
 #include "ProgressWindow.h"
 
+#include "Catalog.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -40,7 +42,7 @@ ProgressWindow::ProgressWindow(std::vector<std::shared_ptr<DigestTask>> tasks, Q
       m_tasks(std::move(tasks)), m_name(new QLabel(this)), m_detail(new QLabel(this)), m_bar(new QProgressBar(this)),
       m_speed(new QLabel(this)) {
     setObjectName(QStringLiteral("jiaoyanProgress"));
-    setWindowTitle(QStringLiteral("正在读取文件"));
+    setWindowTitle(QString::fromUtf8(Catalog::text("正在读取文件")));
     QStringList names;
     for (const auto& t : m_tasks)
         names << t->fileName();
@@ -48,7 +50,7 @@ ProgressWindow::ProgressWindow(std::vector<std::shared_ptr<DigestTask>> tasks, Q
     m_name->setTextFormat(Qt::PlainText);
     m_name->setMaximumWidth(360);
     m_bar->setRange(0, 100);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    auto* cancel = new QPushButton(QString::fromUtf8(Catalog::text("取消")), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &ProgressWindow::reject);

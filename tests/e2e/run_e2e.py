@@ -46,6 +46,8 @@ class Session:
         self.tools = []
         self.env = {k: v for k, v in os.environ.items() if not (k.startswith("QT_") and "SCALE" in k)}
         self.env.pop("WAYLAND_DISPLAY", None)
+        for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):  # LANG alone names the locale the run expects
+            self.env.pop(name, None)
         self.env.update({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": workdir, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                          "NO_AT_BRIDGE": "0", "LANG": "C.UTF-8"})
         self.start_x()
