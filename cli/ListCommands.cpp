@@ -8,6 +8,7 @@
 
 #include "ListSaving.h"
 #include "ListSequence.h"
+#include "NamedInput.h"
 #include "ListWriting.h"
 #include "TerminalNames.h"
 #include "ListSignature.h"
@@ -471,31 +472,6 @@ int savedCode(const ListSave& save) {
 // ---- end of sum --output ----
 
 
-// A file the user named, read as sha256sum reads it: a device, a pipe or a kernel
-// file (whose size says nothing of its bytes) read to its end like standard input.
-DigestOutcome digestTyped(const std::string& file, const DigestJob& job, int& error) {
-    struct stat st {};
-    error = 0;
-    if (file == "-")
-        return digestStream(0, job);
-    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        DigestOutcome outcome = digestFile(file, job);
-        if (outcome.failure != DigestOutcome::Failure::NotAsItsSize)
-            return outcome;
-    } else if (::stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        return digestFile(file, job);
-    }
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return {};
-    }
-    DigestOutcome outcome = digestStream(fd, job);
-    error = outcome.ok() ? 0 : errno;
-    ::close(fd);
-    return outcome;
-}
-
 // What xxhsum says of a file it cannot read.
 void complainAsXxhsum(const std::string& file, const std::string& reason) {
     if (reason == std::strerror(EISDIR))
@@ -543,12 +519,11 @@ int writeList(const std::vector<std::string>& args) {
         }
         DigestJob job;
         job.digests = {*kind};
-        int error = 0;
-        const DigestOutcome outcome = digestTyped(file, job, error);
+        const DigestOutcome outcome = digestNamedInput(file, job);
         if (!outcome.ok()) {
             bool missing = false;
-            const std::string reason = file == "-" || error ? std::strerror(error ? error : errno)
-                                                            : unreadableReason(file, missing, outcome);
+            const std::string reason = outcome.openError ? std::strerror(outcome.openError)
+                                                         : unreadableReason(file, missing, outcome);
             if (algorithmOf(*kind).tool == ListTool::Xxhsum)
                 complainAsXxhsum(file, reason);
             else

@@ -98,8 +98,7 @@ bool readNamedFile(const std::string& path, DigestSet kinds, DigestList& digests
     job.expected = version; // a second read of another version mixes nothing
     const DigestOutcome outcome = digestNamedInput(path, job);
     if (!outcome.ok()) {
-        const int error =
-            outcome.failure == DigestOutcome::Failure::Open && outcome.openError ? outcome.openError : 0;
+        const int error = outcome.openError;
         std::fprintf(stderr, "jiaoyan-cli: %s: %s\n", path.c_str(),
                      error ? std::strerror(error)
                            : outcome.failure == DigestOutcome::Failure::Changed ? "changed while it was read"

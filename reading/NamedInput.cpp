@@ -15,6 +15,17 @@ DigestOutcome notOpened(int error) {
     return outcome;
 }
 
+// A stream read to its end; a failed read keeps its errno in openError.
+DigestOutcome streamed(int fd, const DigestJob& job) {
+    errno = 0;
+    DigestOutcome outcome = digestStream(fd, job);
+    if (!outcome.ok() && outcome.status != DigestOutcome::Status::Cancelled) {
+        outcome.failure = DigestOutcome::Failure::Read;
+        outcome.openError = errno;
+    }
+    return outcome;
+}
+
 } // namespace
 
 bool isRereadable(const std::string& path) {
@@ -26,21 +37,23 @@ bool isRereadable(const std::string& path) {
 
 DigestOutcome digestNamedInput(const std::string& path, const DigestJob& job) {
     if (path == "-")
-        return digestStream(STDIN_FILENO, job);
+        return streamed(STDIN_FILENO, job);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return notOpened(errno);
     if (S_ISDIR(st.st_mode))
         return notOpened(EISDIR);
-    if (S_ISREG(st.st_mode))
-        return digestFile(path, job);
+    if (S_ISREG(st.st_mode)) {
+        // A kernel's file (/proc) gives other bytes than its size says: read it to its end.
+        DigestOutcome outcome = digestFile(path, job);
+        if (outcome.failure != DigestOutcome::Failure::NotAsItsSize)
+            return outcome;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return notOpened(errno);
-    DigestOutcome outcome = digestStream(fd, job);
+    DigestOutcome outcome = streamed(fd, job);
     ::close(fd);
-    if (!outcome.ok() && outcome.status != DigestOutcome::Status::Cancelled)
-        outcome.failure = DigestOutcome::Failure::Read;
     return outcome;
 }
 
