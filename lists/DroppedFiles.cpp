@@ -98,10 +98,13 @@ Reading lookAt(const std::string& path, const std::string* named) {
     if (!text)
         return {true, false, false, true};
     const bool hinted = namedAsList(path);
-    std::string first;
-    while (text->next(first) && isCommentOrBlank(first)) {
-    }
-    if (!opensClearsignedBlock(first)) {
+    // Signed-looking anywhere, as the check reads it: text before a clearsigned block
+    // (which GnuPG passes over) must not make the block's lines read as plain ones.
+    std::string line;
+    bool signedLooking = false;
+    while (!signedLooking && text->next(line))
+        signedLooking = opensClearsignedBlock(line);
+    if (!signedLooking) {
         text->rewind();
         const Reading reading = readLines([&](std::string& line) { return text->next(line); }, path, hinted, named);
         if (!text->error().empty())

@@ -179,6 +179,11 @@ TEST_F(SignedLists, AnythingOutsideTheOneSignedBlockRefusesTheList) {
     keys->sign(keys->user, list, "clear", list + ".asc");
     const std::string signedAnnouncement = readFile(announcement + ".asc");
     const std::string signedList = readFile(list + ".asc");
+    // The publisher's list of the genuine evil.iso ("abc"), clearsigned.
+    const std::string release =
+        dir.write("release", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  evil.iso\n");
+    keys->sign(keys->user, release, "clear", release + ".asc");
+    const std::string signedRelease = readFile(release + ".asc");
     const std::string header = "-----BEGIN PGP SIGNED MESSAGE-----";
     const struct {
         const char* what;
@@ -186,6 +191,9 @@ TEST_F(SignedLists, AnythingOutsideTheOneSignedBlockRefusesTheList) {
     } cases[] = {
         {"a header with more after its dashes, then the forger's lines", header + "x\n\n" + evil + signedAnnouncement},
         {"the forger's lines before the header", evil + "\n" + signedAnnouncement},
+        {"a line of text before the publisher's block", "Release notes\n" + signedRelease},
+        {"a line of text before the publisher's block, its entry dash-escaped",
+         "Release notes\n" + std::regex_replace(signedRelease, std::regex("\nba7816bf"), "\n- ba7816bf")},
         {"the forger's lines after the signature", signedAnnouncement + evil},
         {"two signed blocks", signedList + signedAnnouncement},
         {"the header with a blank after it", header + " " + signedList.substr(header.size())},
@@ -199,6 +207,15 @@ TEST_F(SignedLists, AnythingOutsideTheOneSignedBlockRefusesTheList) {
             EXPECT_EQ(r.out, "") << c.what << ": no entry of it is checked";
             EXPECT_EQ(r.code, 1) << c.what;
         }
+        // Beside the forged download, under a signature's name, with an unsigned list
+        // the download matches: the refused list still fails it.
+        TempDir folder;
+        folder.write("evil.iso", "evil");
+        folder.write("CHECKSUM", evil);
+        const std::string asc = folder.write("SHA256SUMS.asc", c.text);
+        Ran checked = check(user, folder / "evil.iso");
+        EXPECT_NE(checked.err.find(asc + ": not a well-formed signed list"), std::string::npos) << c.what << checked.err;
+        EXPECT_EQ(checked.code, 1) << c.what << checked.err;
     }
     // Blank lines around the one block, and CRLF line breaks, are still a signed list.
     const std::string crlf = std::regex_replace(signedList, std::regex("\n"), "\r\n");
