@@ -34,6 +34,14 @@ bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The file a signature beside it signs: its path without the signature's ending.
+std::string signedBy(const std::string& path) {
+    for (std::string_view end : kSignatureEndings)
+        if (path.size() > end.size() && endsWith(path, end) && path[path.size() - end.size() - 1] != '/')
+            return path.substr(0, path.size() - end.size());
+    return {};
+}
+
 bool namedAsList(const std::string& path) {
     const std::string name = asciiLower(fileNameOf(path));
     if (std::find(kReleaseLists.begin(), kReleaseLists.end(), name) != kReleaseLists.end() ||
@@ -41,6 +49,13 @@ bool namedAsList(const std::string& path) {
         return true;
     return std::any_of(kOwnListEndings.begin(), kOwnListEndings.end(),
                        [&](std::string_view end) { return name.size() > end.size() && endsWith(name, end); });
+}
+
+// Named as a list, or as a list's signature (SHA256SUMS.asc): a clearsigned list is
+// often published under the name of the list it signs with a signature's ending.
+bool namedAsListOrItsSignature(const std::string& path) {
+    const std::string signedName = signedBy(path);
+    return namedAsList(path) || (!signedName.empty() && namedAsList(signedName));
 }
 
 // How a text reads line by line: its checksum lines and the lines that are none.
@@ -86,8 +101,9 @@ Reading bareDigestReading(const std::string& path, std::string_view text, const 
     return {entry.has_value(), entry && named && entry->name == *named};
 }
 
-// How the list at `path` reads; `named` as for readLines.
-Reading lookAt(const std::string& path, const std::string* named) {
+// How the list at `path` reads; `named` as for readLines. `hinted`: its name is a
+// list's, and one checksum line makes it one.
+Reading lookAt(const std::string& path, const std::string* named, bool hinted) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return {true, false, false, true};
@@ -97,7 +113,6 @@ Reading lookAt(const std::string& path, const std::string* named) {
     std::optional<ListText> text = ListText::open(path, true, error);
     if (!text)
         return {true, false, false, true};
-    const bool hinted = namedAsList(path);
     // Signed-looking anywhere, as the check reads it: text before a clearsigned block
     // (which GnuPG passes over) must not make the block's lines read as plain ones.
     std::string line;
@@ -138,14 +153,6 @@ Reading lookAt(const std::string& path, const std::string* named) {
         path, hinted, named);
 }
 
-// The file a signature beside it signs: its path without the signature's ending.
-std::string signedBy(const std::string& path) {
-    for (std::string_view end : kSignatureEndings)
-        if (path.size() > end.size() && endsWith(path, end) && path[path.size() - end.size() - 1] != '/')
-            return path.substr(0, path.size() - end.size());
-    return {};
-}
-
 // A name in lower case without a signature's ending, if it has one.
 std::string withoutSignatureEnding(const std::string& lower) {
     const std::string signedName = signedBy(lower);
@@ -160,10 +167,10 @@ bool namedAsReleaseList(const std::string& lower) {
 
 } // namespace
 
-bool readsAsList(const std::string& path) { return lookAt(path, nullptr).list; }
+bool readsAsList(const std::string& path) { return lookAt(path, nullptr, namedAsListOrItsSignature(path)).list; }
 
 bool isChecksumList(const std::string& path) {
-    const Reading reading = lookAt(path, nullptr);
+    const Reading reading = lookAt(path, nullptr, namedAsListOrItsSignature(path));
     return reading.list && reading.lookedInto;
 }
 
@@ -177,7 +184,7 @@ bool namedByAList(const std::string& path, const std::vector<std::string>& dropp
         return false;
     const std::string name = fileNameOf(path);
     for (const std::string& other : dropped)
-        if (other != path && namedAsList(other) && lookAt(other, &name).namesFile)
+        if (other != path && namedAsList(other) && lookAt(other, &name, true).namesFile)
             return true;
     return !listsBeside(path).empty();
 }
@@ -247,7 +254,8 @@ std::vector<std::string> listsBeside(const std::string& dataPath) {
             continue; // a detached signature
         // A list that cannot be read (or a signed one refused) might name the file: it is
         // taken, so that the check fails and says why, rather than left out unsaid.
-        const Reading reading = lookAt(path, &name);
+        // Every candidate is named as a list: one line naming the file makes it one.
+        const Reading reading = lookAt(path, &name, true);
         if (reading.namesFile || reading.unusable)
             found.push_back(path);
     }

@@ -446,7 +446,8 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
     struct Case {
         const char* what;
         Files files; // "/": a folder; "|": a FIFO; "->X": a link to X
-        std::vector<std::pair<std::string, const TempDir*>> signedBy; // list, key: LIST.gpg beside it
+        // list, key: LIST.gpg beside it; a list named LIST.asc is clearsigned in its place
+        std::vector<std::pair<std::string, const TempDir*>> signedBy;
         std::string args;                                            // before the file
         std::string file;
         int code;
@@ -469,6 +470,14 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
          {{"foo.iso", "changed"}, {"foo.iso.sha256", genuine + "\n"}, {"SHA256SUMS", changed + "  foo.iso\n"}},
          {{"foo.iso.sha256", user}}, "", "foo.iso", 1,
          {"{}/foo.iso.sha256: line 1: foo.iso does not match the file"}},
+        {"a clearsigned list under a signature's name, a title in its signed text, beside an unsigned list",
+         {{"foo.iso", "changed"}, {"SHA256SUMS.asc", "Release 1.0\n" + genuine + "  foo.iso\n"},
+          {"CHECKSUM", changed + "  foo.iso\n"}},
+         {{"SHA256SUMS.asc", user}}, "", "foo.iso", 1,
+         {"{}/SHA256SUMS.asc: good signature by Tester", "{}/SHA256SUMS.asc: line 2: foo.iso does not match the file"}},
+        {"a clearsigned list under a signature's name, a title in its signed text, alone",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS.asc", "Release 1.0\n" + genuine + "  foo.iso\n"}},
+         {{"SHA256SUMS.asc", user}}, "--signer " + publisher, "foo.iso", 0, {"list used: {}/SHA256SUMS.asc"}},
         {"a signed own list holding only the digest, alone", {{"foo.iso", "genuine"}, {"foo.iso.sha256", genuine}},
          {{"foo.iso.sha256", user}}, "--signer " + publisher, "foo.iso", 0,
          {"list used: {}/foo.iso.sha256", "{}/foo.iso.sha256: good signature by Tester"}},
@@ -560,8 +569,14 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
                 folder.write(name, contents);
             }
         }
-        for (const auto& [name, key] : c.signedBy)
-            keys->sign(*key, folder / name, "detach", folder / (name + ".gpg"));
+        for (const auto& [name, key] : c.signedBy) {
+            if (!name.ends_with(".asc")) {
+                keys->sign(*key, folder / name, "detach", folder / (name + ".gpg"));
+                continue;
+            }
+            keys->sign(*key, folder / name, "clear", folder / "clearsigned");
+            std::filesystem::rename(folder / "clearsigned", folder / name);
+        }
         const Ran r = checkWith(keys->user.path(), c.args + " '" + (folder / c.file) + "'");
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         for (std::string said : c.said) {
