@@ -73,9 +73,10 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
 // a list a hundred times, and each one costs GnuPG a check.
 constexpr std::size_t kMostSignatures = 100;
 
-// The detached signatures beside a list (LIST.gpg, .sig, .sign, .asc), every one that
-// is a regular file. A file of those names whose text is a clearsigned one is a list of
-// its own, never a signature of another.
+// The detached signatures beside a list (LIST.gpg, .sig, .sign, .asc), everything of
+// those names but a folder: one that is no regular file (a FIFO, a dangling link) is
+// there to fail its list. A file of those names whose text is a clearsigned one is a
+// list of its own, never a signature of another.
 std::vector<std::string> detachedSignaturesOf(const std::string& listPath);
 
 // Whether the file's text has a line that opens a clearsigned block: it is a signed

@@ -670,7 +670,7 @@ TEST_F(SignedLists, ASignatureThatCannotBeCheckedAtAllFailsItsList) {
         const char* what;
         std::string home, environment, options;
         std::string reason;              // the start of what is said after "cannot check the signature: "
-        bool unreadableSignature = false; // the signature file fails to read (an I/O error)
+        std::string signatureFile = {};   // "->X": a link to X, "|": a FIFO; else a bad signature
         bool verifyOnly = false;          // check FILE names no key files
     } cases[] = {
         {"no folder for the check", user, "TMPDIR=" + (dir / "no-such-folder"), "",
@@ -678,16 +678,21 @@ TEST_F(SignedLists, ASignatureThatCannotBeCheckedAtAllFailsItsList) {
         {"a GnuPG home that is no folder", fileHome, "", "", "GnuPG home " + fileHome + ": "},
         {"a keyring that is no file", folderKeyring, "", "", folderKeyring + "/pubring.kbx: not a regular file"},
         {"a home that cannot be read, with a key file named", fileHome, "",
-         "--keyring " + keys->user.path() + "/public.asc ", "GnuPG home " + fileHome + ": ", false, true},
+         "--keyring " + keys->user.path() + "/public.asc ", "GnuPG home " + fileHome + ": ", {}, true},
         {"a key file that cannot be read", user, "", "--keyring " + (dir / "no-such-key.asc") + " ",
-         dir / "no-such-key.asc: ", false, true},
-        {"a signature file that fails to read", user, "", "", "Input/output error", true},
+         dir / "no-such-key.asc: ", {}, true},
+        {"a signature file that fails to read", user, "", "", "Input/output error", "->/proc/self/mem"},
+        {"a FIFO under the signature's name", user, "", "", "not a regular file", "|"},
+        {"a dangling link under the signature's name", user, "", "", "No such file or directory", "->" + (dir / "nowhere")},
+        {"a link to a device under the signature's name", user, "", "", "not a regular file", "->/dev/zero"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(list + ".gpg");
-        if (c.unreadableSignature)
-            std::filesystem::create_symlink("/proc/self/mem", list + ".gpg"); // a regular file whose read fails
+        if (c.signatureFile == "|")
+            ::mkfifo((list + ".gpg").c_str(), 0600);
+        else if (!c.signatureFile.empty())
+            std::filesystem::create_symlink(c.signatureFile.substr(2), list + ".gpg");
         else
             keys->sign(keys->user, other, "detach", list + ".gpg");
         const std::string said = "jiaoyan-cli: " + list + ": cannot check the signature: " + c.reason;
