@@ -82,8 +82,17 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
             checked.error = "Error: Line too long.";
             return;
         }
-        if (read == ListLineReader::Read::Malformed)
+        if (read == ListLineReader::Read::Malformed) {
             ++checked.malformed;
+            // A line for one of the files that cannot be read here (another algorithm, a
+            // byte-order mark) might disagree with it: the list fails rather than go unread.
+            for (const std::string& name : names)
+                if (looksLikeALineFor(line, name)) {
+                    checked.error = "line " + std::to_string(lineNumber) + " names " + name +
+                                    " in a form that cannot be checked";
+                    return;
+                }
+        }
         if (read == ListLineReader::Read::Entry && names.count(fileNameOf(entry.name)))
             entries.push_back(std::move(entry));
     }

@@ -79,6 +79,8 @@ Reading readLines(NextLine next, const std::string& path, bool hinted, const std
     while (next(line)) {
         const ListLineReader::Read read = reader.read(line, origin, entry);
         if (read == ListLineReader::Read::Malformed || read == ListLineReader::Read::TooLong) {
+            if (named && looksLikeALineFor(line, *named))
+                return {true, false, true, true}; // names it in a form not read here: the check fails it
             ++others;
             if (!hinted)
                 return {};
@@ -162,7 +164,7 @@ std::string withoutSignatureEnding(const std::string& lower) {
 // Whether a name in lower case is one publishers give the list of a whole release.
 bool namedAsReleaseList(const std::string& lower) {
     return std::find(kReleaseLists.begin(), kReleaseLists.end(), lower) != kReleaseLists.end() ||
-           endsWith(lower, "-checksum") || endsWith(lower, ".sfv") || namedAsAlgorithmList(lower, false);
+           endsWith(lower, "sums") || endsWith(lower, "-checksum") || endsWith(lower, ".sfv") || namedAsAlgorithmList(lower, false);
 }
 
 } // namespace

@@ -441,6 +441,7 @@ std::string sha256Of(const std::string& text) {
 TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
     const std::string genuine = sha256Of("genuine"), changed = sha256Of("changed");
     const std::string cdrom = sha256Of("cdrom"), netboot = sha256Of("netboot");
+    const std::string genuine384 = commandOutput("printf genuine | sha384sum | cut -d' ' -f1");
     const std::string publisher = keys->fingerprintOf(keys->user), stranger = keys->fingerprintOf(keys->stranger);
     using Files = std::vector<std::pair<std::string, std::string>>;
     struct Case {
@@ -478,6 +479,22 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
         {"a clearsigned list under a signature's name, a title in its signed text, alone",
          {{"foo.iso", "genuine"}, {"SHA256SUMS.asc", "Release 1.0\n" + genuine + "  foo.iso\n"}},
          {{"SHA256SUMS.asc", user}}, "--signer " + publisher, "foo.iso", 0, {"list used: {}/SHA256SUMS.asc"}},
+        {"a signed list whose line for the file starts with a byte-order mark, beside an unsigned list",
+         {{"foo.iso", "changed"}, {"SHA256SUMS", "\xEF\xBB\xBF" + genuine + "  foo.iso\n"},
+          {"CHECKSUM", changed + "  foo.iso\n"}},
+         {{"SHA256SUMS", user}}, "", "foo.iso", 1,
+         {"{}/SHA256SUMS: line 1 names foo.iso in a form that cannot be checked"}},
+        {"a signed list giving the file's SHA-384 under its tag, beside an unsigned list",
+         {{"foo.iso", "changed"}, {"CHECKSUM", "SHA384 (foo.iso) = " + genuine384 + "\n"},
+          {"SHA256SUMS", changed + "  foo.iso\n"}},
+         {{"CHECKSUM", user}}, "", "foo.iso", 1, {"{}/CHECKSUM: line 1 names foo.iso in a form that cannot be checked"}},
+        {"a signed SHA384SUMS beside an unsigned list",
+         {{"foo.iso", "changed"}, {"SHA384SUMS", genuine384 + "  ./foo.iso\n"}, {"SHA256SUMS", changed + "  foo.iso\n"}},
+         {{"SHA384SUMS", user}}, "", "foo.iso", 1,
+         {"{}/SHA384SUMS: line 1 names foo.iso in a form that cannot be checked"}},
+        {"a title naming the file is no line for it",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS", "Checksums of foo.iso\n" + genuine + "  foo.iso\n"}}, {}, "",
+         "foo.iso", 0, {"list used: {}/SHA256SUMS"}},
         {"a signed own list holding only the digest, alone", {{"foo.iso", "genuine"}, {"foo.iso.sha256", genuine}},
          {{"foo.iso.sha256", user}}, "--signer " + publisher, "foo.iso", 0,
          {"list used: {}/foo.iso.sha256", "{}/foo.iso.sha256: good signature by Tester"}},
