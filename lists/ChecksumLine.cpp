@@ -112,7 +112,7 @@ bool looksLikeALineFor(std::string_view line, std::string_view name) {
         run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
         longest = std::max(longest, run);
     }
-    if (longest < 8)
+    if (longest < 32) // a size ("SIZE (name) = 73400320") is no digest
         return false;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
         line.remove_suffix(1);
