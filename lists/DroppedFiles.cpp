@@ -182,8 +182,8 @@ namespace {
 // one, dropped with it or beside it, names. A forged download may well be a checksum
 // line (of the genuine list, say); it is still the file the user means to check.
 bool namedByAList(const std::string& path, const std::vector<std::string>& dropped) {
-    if (namedAsList(path))
-        return false;
+    if (namedAsListOrItsSignature(path))
+        return false; // a list dropped (SHA256SUMS.asc) stays one, whatever another list names
     const std::string name = fileNameOf(path);
     for (const std::string& other : dropped)
         if (other != path && namedAsList(other) && lookAt(other, &name, true).namesFile)

@@ -836,11 +836,17 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
     struct Case {
         const char* what;
         Files files; // "->X": a link to X
-        std::vector<std::string> signedLists; // signed by the user: LIST.gpg beside it
+        // signed by the user: LIST.gpg beside it; a list named LIST.asc clearsigned in its place
+        std::vector<std::string> signedLists;
         std::vector<std::string> dropped;
         std::string verdict; // "{}": the case's folder; "{good}": the user's good signature
     };
     const std::vector<Case> cases = {
+        {"a forged file dropped with a clearsigned list of another folder that a list there names",
+         {{"app.iso", "changed"}, {"CHECKSUM", changed + "  app.iso\n"}, {"other/SHA256SUMS.asc", genuine + "  app.iso\n"},
+          {"other/CHECKSUM", changed + "  SHA256SUMS.asc\n"}},
+         {"other/SHA256SUMS.asc"}, {"app.iso", "other/SHA256SUMS.asc"},
+         "app.iso：" + forged + "other/SHA256SUMS.asc 第 1 行的 app.iso"},
         {"alone: an unsigned one-blank list beside the signed list the file fails",
          {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"}, {"CHECKSUM", changed + " foo.iso\n"}},
          {"SHA256SUMS"}, {"foo.iso"}, "foo.iso：" + forged + "SHA256SUMS 第 1 行的 foo.iso"},
@@ -894,8 +900,15 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
             else
                 std::ofstream(path, std::ios::binary) << contents;
         }
-        for (const std::string& list : c.signedLists)
-            keys.sign(keys.user, folder + "/" + list, "detach", folder + "/" + list + ".gpg");
+        for (const std::string& list : c.signedLists) {
+            const std::string path = folder + "/" + list;
+            if (!list.ends_with(".asc")) {
+                keys.sign(keys.user, path, "detach", path + ".gpg");
+                continue;
+            }
+            keys.sign(keys.user, path, "clear", path + ".clear");
+            std::filesystem::rename(path + ".clear", path);
+        }
         std::vector<std::string> paths;
         for (const std::string& name : c.dropped)
             paths.push_back(folder + "/" + name);
