@@ -20,7 +20,6 @@
 namespace jiaoyan {
 namespace {
 
-constexpr std::array<std::string_view, 4> kSignatureEndings{".gpg", ".sig", ".sign", ".asc"};
 // Of a file's own list, the endings after its name (compared in lower case).
 constexpr std::array<std::string_view, 10> kOwnListEndings{".sha256", ".sha256sum", ".sha256sums", ".sha512",
                                                            ".sha512sum", ".sha1", ".sha1sum", ".md5",

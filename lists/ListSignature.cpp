@@ -469,9 +469,9 @@ std::vector<std::string> detachedSignaturesOf(const std::string& listPath) {
     std::vector<std::string> found;
     if (listPath == "-")
         return found;
-    for (const char* ending : {".gpg", ".sig", ".sign", ".asc"}) {
+    for (std::string_view ending : kSignatureEndings) {
         struct stat st {};
-        const std::string candidate = listPath + ending;
+        const std::string candidate = listPath + std::string(ending);
         // Anything there but a folder is a signature to judge: one that cannot be read
         // as a file (a FIFO, a dangling link) fails its list rather than leave it unsigned.
         if (::lstat(candidate.c_str(), &st) != 0)

@@ -8,6 +8,7 @@
 // The check also gives the text that may be read as the list: for a detached
 // signature the very bytes it verified, for a clearsigned list only the plaintext
 // GPGME returns from its verification, never the file's own text.
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -68,6 +69,9 @@ struct SignedList {
 // `keyFiles`: further public keys, for this check only.
 SignedList checkListSignature(const std::string& listPath, std::string listBytes,
                               const std::vector<std::string>& keyFiles, const std::string& gnupgHome = {});
+
+// The endings of a list's signature files (LIST.gpg ...), in the order they are judged.
+inline constexpr std::array<std::string_view, 4> kSignatureEndings{".gpg", ".sig", ".sign", ".asc"};
 
 // A signature file that holds more signatures than this is hostile: no publisher signs
 // a list a hundred times, and each one costs GnuPG a check.
