@@ -25,9 +25,10 @@ constexpr std::array<std::string_view, 10> kOwnListEndings{".sha256", ".sha256su
                                                            ".sha512sum", ".sha1", ".sha1sum", ".md5",
                                                            ".md5sum", ".sfv"};
 // Lists of a whole release (compared in lower case).
-constexpr std::array<std::string_view, 10> kReleaseLists{"sha256sums", "sha512sums", "sha1sums", "md5sums",
+constexpr std::array<std::string_view, 11> kReleaseLists{"sha256sums", "sha512sums", "sha1sums", "md5sums",
                                                          "checksum", "checksums", "sha256sums.txt",
-                                                         "sha256sum.txt", "md5sum.txt", "sha512sums.txt"};
+                                                         "sha256sum.txt", "md5sum.txt", "sha512sums.txt",
+                                                         "checksums.txt"};
 
 bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -44,7 +45,8 @@ std::string signedBy(const std::string& path) {
 bool namedAsList(const std::string& path) {
     const std::string name = asciiLower(fileNameOf(path));
     if (std::find(kReleaseLists.begin(), kReleaseLists.end(), name) != kReleaseLists.end() ||
-        endsWith(name, "-checksum") || endsWith(name, "sums") || namedAsAlgorithmList(name))
+        endsWith(name, "-checksum") || endsWith(name, "sums") || endsWith(name, "_checksums.txt") ||
+        namedAsAlgorithmList(name))
         return true;
     return std::any_of(kOwnListEndings.begin(), kOwnListEndings.end(),
                        [&](std::string_view end) { return name.size() > end.size() && endsWith(name, end); });
@@ -163,7 +165,7 @@ std::string withoutSignatureEnding(const std::string& lower) {
 // Whether a name in lower case is one publishers give the list of a whole release.
 bool namedAsReleaseList(const std::string& lower) {
     return std::find(kReleaseLists.begin(), kReleaseLists.end(), lower) != kReleaseLists.end() ||
-           endsWith(lower, "sums") || endsWith(lower, "-checksum") || endsWith(lower, ".sfv") || namedAsAlgorithmList(lower, false);
+           endsWith(lower, "sums") || endsWith(lower, "_checksums.txt") || endsWith(lower, "-checksum") || endsWith(lower, ".sfv") || namedAsAlgorithmList(lower, false);
 }
 
 } // namespace

@@ -32,8 +32,9 @@ bool isChecksumList(const std::string& path);
 
 // The checksum lists in the folder of `dataPath` that name its file (their entries'
 // last path part): FILE.sha256, FILE.sha512, FILE.md5 ..., SHA256SUMS, SHA512SUMS,
-// SHA1SUMS, MD5SUMS, CHECKSUM, *.sfv, in the spellings publishers use, and any of them
-// clearsigned under a signature's name (SHA256SUMS.asc). In name order.
+// SHA1SUMS, MD5SUMS, CHECKSUM, *SUMS, checksums.txt, app_1.0_checksums.txt, *.sfv,
+// in the spellings publishers use, and any of them clearsigned under a signature's
+// name (SHA256SUMS.asc). In name order.
 std::vector<std::string> listsBeside(const std::string& dataPath);
 
 } // namespace jiaoyan
