@@ -192,6 +192,12 @@ bool namedByAList(const std::string& path, const std::vector<std::string>& dropp
     return !listsBeside(path).empty();
 }
 
+// Whether a signature of `path` (LIST.gpg ...) is among the paths dropped.
+bool signatureDropped(const std::string& path, const std::set<std::string>& dropped) {
+    return std::any_of(kSignatureEndings.begin(), kSignatureEndings.end(),
+                       [&](std::string_view end) { return dropped.count(path + std::string(end)) > 0; });
+}
+
 } // namespace
 
 DroppedFiles sortDropped(const std::vector<std::string>& paths) {
@@ -206,10 +212,16 @@ DroppedFiles sortDropped(const std::vector<std::string>& paths) {
         const bool signature = !signedFile.empty() && !holdsClearsignedText(path);
         struct stat st {};
         const bool besideSigned = signature && ::stat(signedFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        const bool list = readsAsList(path);
+        const bool named = list && namedByAList(path, paths);
         if (signature && dropped.count(signedFile)) {
             sorted.signatures.push_back(path);
-        } else if (readsAsList(path) && !namedByAList(path, paths)) {
+        } else if (list && (!named || signatureDropped(path, dropped))) {
+            // Dropped with its signature, it is a list the user means to be read, even
+            // when another list names it; then it is checked as a file too.
             sorted.lists.push_back(path);
+            if (named)
+                sorted.data.push_back(path);
         } else if (besideSigned) {
             sorted.signatures.push_back(path);
             // The list it signs is checked as if it had been dropped too: a signature

@@ -842,6 +842,11 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
         std::string verdict; // "{}": the case's folder; "{good}": the user's good signature
     };
     const std::vector<Case> cases = {
+        {"a forged file dropped with a signed list of another name and its signature, a list beside naming that list",
+         {{"app.iso", "changed"}, {"release.txt", genuine + "  app.iso\n"},
+          {"CHECKSUM", changed + "  app.iso\n" + changed + "  release.txt\n"}},
+         {"release.txt"}, {"app.iso", "release.txt", "release.txt.gpg"},
+         "app.iso：" + forged + "release.txt 第 1 行的 app.iso\nrelease.txt：" + forged + "CHECKSUM 第 2 行的 release.txt"},
         {"a forged file dropped with a clearsigned list of another folder that a list there names",
          {{"app.iso", "changed"}, {"CHECKSUM", changed + "  app.iso\n"}, {"other/SHA256SUMS.asc", genuine + "  app.iso\n"},
           {"other/CHECKSUM", changed + "  SHA256SUMS.asc\n"}},
