@@ -165,7 +165,8 @@ std::string withoutSignatureEnding(const std::string& lower) {
 // Whether a name in lower case is one publishers give the list of a whole release.
 bool namedAsReleaseList(const std::string& lower) {
     return std::find(kReleaseLists.begin(), kReleaseLists.end(), lower) != kReleaseLists.end() ||
-           endsWith(lower, "sums") || endsWith(lower, "_checksums.txt") || endsWith(lower, "-checksum") || endsWith(lower, ".sfv") || namedAsAlgorithmList(lower, false);
+           endsWith(lower, "sums") || endsWith(lower, "_checksums.txt") || endsWith(lower, "-checksum") ||
+           endsWith(lower, ".sfv") || namedAsAlgorithmList(lower, false);
 }
 
 } // namespace
@@ -212,11 +213,13 @@ DroppedFiles sortDropped(const std::vector<std::string>& paths) {
         const bool signature = !signedFile.empty() && !holdsClearsignedText(path);
         struct stat st {};
         const bool besideSigned = signature && ::stat(signedFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        const bool list = readsAsList(path);
-        const bool named = list && namedByAList(path, paths);
         if (signature && dropped.count(signedFile)) {
             sorted.signatures.push_back(path);
-        } else if (list && (!named || signatureDropped(path, dropped))) {
+            continue;
+        }
+        const bool list = readsAsList(path);
+        const bool named = list && namedByAList(path, paths);
+        if (list && (!named || signatureDropped(path, dropped))) {
             // Dropped with its signature, it is a list the user means to be read, even
             // when another list names it; then it is checked as a file too.
             sorted.lists.push_back(path);

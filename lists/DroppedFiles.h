@@ -14,6 +14,8 @@ struct DroppedFiles {
     // LIST.gpg, .sig, .sign, .asc beside a file dropped or there: never read as lists,
     // never checked as files (but one whose text is clearsigned is a list of its own).
     std::vector<std::string> signatures;
+    // The files to check: everything else, and a list dropped with its signature that
+    // another list names (it is read as a list as well).
     std::vector<std::string> data;
 };
 
