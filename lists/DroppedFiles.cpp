@@ -205,6 +205,7 @@ DroppedFiles sortDropped(const std::vector<std::string>& paths) {
     DroppedFiles sorted;
     const std::set<std::string> dropped(paths.begin(), paths.end());
     std::vector<std::string> broughtIn;
+    std::vector<std::string> broughtInIfFiles; // lists another list names: only beside files dropped
     for (const std::string& path : paths) {
         // The signature of a file dropped with it; or of a file beside it (a list left
         // out of the drop, found again beside the download), unless it is a list itself
@@ -229,14 +230,18 @@ DroppedFiles sortDropped(const std::vector<std::string>& paths) {
             sorted.signatures.push_back(path);
             // The list it signs is checked as if it had been dropped too: a signature
             // dropped is one the user means to be judged.
-            if (readsAsList(signedFile) && !namedByAList(signedFile, paths) &&
-                std::find(broughtIn.begin(), broughtIn.end(), signedFile) == broughtIn.end())
-                broughtIn.push_back(signedFile);
+            std::vector<std::string>& into = namedByAList(signedFile, paths) ? broughtInIfFiles : broughtIn;
+            if (readsAsList(signedFile) && std::find(into.begin(), into.end(), signedFile) == into.end())
+                into.push_back(signedFile);
         } else {
             sorted.data.push_back(path);
         }
     }
     sorted.lists.insert(sorted.lists.end(), broughtIn.begin(), broughtIn.end());
+    // A list that another list names may be a download; with files to check it can only
+    // tell against them, so the signature dropped for it is judged.
+    if (!sorted.data.empty())
+        sorted.lists.insert(sorted.lists.end(), broughtInIfFiles.begin(), broughtInIfFiles.end());
     return sorted;
 }
 
