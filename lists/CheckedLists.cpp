@@ -11,18 +11,9 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sys/stat.h>
 
 namespace jiaoyan {
 namespace {
-
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    if (a == b)
-        return true;
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
 
 void count(std::size_t& ok, std::size_t& failed, std::size_t& unreadable, EntryResult::Status status) {
     (status == EntryResult::Status::Ok ? ok : status == EntryResult::Status::Failed ? failed : unreadable)++;
@@ -91,8 +82,17 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
             checked.error = "Error: Line too long.";
             return;
         }
-        if (read == ListLineReader::Read::Malformed)
+        if (read == ListLineReader::Read::Malformed) {
             ++checked.malformed;
+            // A line for one of the files that cannot be read here (another algorithm, a
+            // byte-order mark) might disagree with it: the list fails rather than go unread.
+            for (const std::string& name : names)
+                if (looksLikeALineFor(line, name)) {
+                    checked.error = "line " + std::to_string(lineNumber) + " names " + name +
+                                    " in a form that cannot be checked";
+                    return;
+                }
+        }
         if (read == ListLineReader::Read::Entry && names.count(fileNameOf(entry.name)))
             entries.push_back(std::move(entry));
     }
@@ -315,11 +315,13 @@ ListsOutcome checkDropped(const std::vector<std::string>& paths,
     DroppedFiles sorted = sortDropped(paths);
     const bool lookedUp = sorted.lists.empty() && !sorted.data.empty();
     // The lists beside each file count as well as those dropped with it: a list dropped
-    // never hides one the publisher put beside the download.
+    // never hides one the publisher put beside the download. Only the very list is read
+    // once: the same bytes under another path (a link from another folder) are another
+    // list, its names read from its own folder and its signature looked for beside it.
     for (const std::string& file : sorted.data)
         for (std::string& list : listsBeside(file))
             if (!std::any_of(sorted.lists.begin(), sorted.lists.end(),
-                             [&](const std::string& l) { return sameFile(l, list); }))
+                             [&](const std::string& l) { return plainPath(l) == plainPath(list); }))
                 sorted.lists.push_back(std::move(list));
     ListsOutcome outcome = checkListFiles(sorted.lists, progress, job, kept, sorted.data);
     outcome.listsLookedUp = lookedUp;

@@ -108,6 +108,29 @@ bool isCommentOrBlank(std::string_view line) {
     return line.empty() || line.front() == '#';
 }
 
+bool looksLikeALineFor(std::string_view line, std::string_view name) {
+    if (name.empty())
+        return false;
+    std::size_t run = 0, longest = 0;
+    for (char c : line) {
+        run = std::isxdigit(static_cast<unsigned char>(c)) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    if (longest < 32) // a size ("SIZE (name) = 73400320") is no digest
+        return false;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    const auto after = [&](std::size_t at, std::string_view characters) {
+        return at > 0 && characters.find(line[at - 1]) != std::string_view::npos;
+    };
+    if (line.size() > name.size() && line.ends_with(name) && after(line.size() - name.size(), " \t*/"))
+        return true;
+    for (std::size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1))
+        if (after(at, "(/") && at + name.size() < line.size() && line[at + name.size()] == ')')
+            return true;
+    return false;
+}
+
 namespace {
 
 std::optional<ChecksumLine> parsedLine(std::string_view line, Forms forms) {

@@ -34,6 +34,13 @@ std::optional<ChecksumLine> parsePastedLine(std::string_view line);
 // Comment ("#", and ";" for SFV) and blank lines.
 bool isCommentOrBlank(std::string_view line);
 
+// Whether a line that reads as no checksum line still looks like one for the file
+// named `name` (its last path part): a digest of an algorithm not made here, a tag
+// not read here, a byte-order mark before it. "HEX  name", "HEX *dir/name",
+// "TAG (name) = HEX": a run of 32 hexadecimal digits at least (the shortest digest
+// that proves anything), the name last or in parentheses.
+bool looksLikeALineFor(std::string_view line, std::string_view name);
+
 // A digest text as lists write it: a read file's empty CRC-32 text is "00000000".
 std::string listDigest(DigestKind kind, const std::string& text);
 

@@ -25,21 +25,38 @@ constexpr std::array<std::string_view, 10> kOwnListEndings{".sha256", ".sha256su
                                                            ".sha512sum", ".sha1", ".sha1sum", ".md5",
                                                            ".md5sum", ".sfv"};
 // Lists of a whole release (compared in lower case).
-constexpr std::array<std::string_view, 10> kReleaseLists{"sha256sums", "sha512sums", "sha1sums", "md5sums",
+constexpr std::array<std::string_view, 11> kReleaseLists{"sha256sums", "sha512sums", "sha1sums", "md5sums",
                                                          "checksum", "checksums", "sha256sums.txt",
-                                                         "sha256sum.txt", "md5sum.txt", "sha512sums.txt"};
+                                                         "sha256sum.txt", "md5sum.txt", "sha512sums.txt",
+                                                         "checksums.txt"};
 
 bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The file a signature beside it signs: its path without the signature's ending.
+std::string signedBy(const std::string& path) {
+    for (std::string_view end : kSignatureEndings)
+        if (path.size() > end.size() && endsWith(path, end) && path[path.size() - end.size() - 1] != '/')
+            return path.substr(0, path.size() - end.size());
+    return {};
+}
+
 bool namedAsList(const std::string& path) {
     const std::string name = asciiLower(fileNameOf(path));
     if (std::find(kReleaseLists.begin(), kReleaseLists.end(), name) != kReleaseLists.end() ||
-        endsWith(name, "-checksum") || endsWith(name, "sums") || namedAsAlgorithmList(name))
+        endsWith(name, "-checksum") || endsWith(name, "sums") || endsWith(name, "_checksums.txt") ||
+        namedAsAlgorithmList(name))
         return true;
     return std::any_of(kOwnListEndings.begin(), kOwnListEndings.end(),
                        [&](std::string_view end) { return name.size() > end.size() && endsWith(name, end); });
+}
+
+// Named as a list, or as a list's signature (SHA256SUMS.asc): a clearsigned list is
+// often published under the name of the list it signs with a signature's ending.
+bool namedAsListOrItsSignature(const std::string& path) {
+    const std::string signedName = signedBy(path);
+    return namedAsList(path) || (!signedName.empty() && namedAsList(signedName));
 }
 
 // How a text reads line by line: its checksum lines and the lines that are none.
@@ -63,6 +80,8 @@ Reading readLines(NextLine next, const std::string& path, bool hinted, const std
     while (next(line)) {
         const ListLineReader::Read read = reader.read(line, origin, entry);
         if (read == ListLineReader::Read::Malformed || read == ListLineReader::Read::TooLong) {
+            if (named && looksLikeALineFor(line, *named))
+                return {true, false, true, true}; // names it in a form not read here: the check fails it
             ++others;
             if (!hinted)
                 return {};
@@ -85,8 +104,9 @@ Reading bareDigestReading(const std::string& path, std::string_view text, const 
     return {entry.has_value(), entry && named && entry->name == *named};
 }
 
-// How the list at `path` reads; `named` as for readLines.
-Reading lookAt(const std::string& path, const std::string* named) {
+// How the list at `path` reads; `named` as for readLines. `hinted`: its name is a
+// list's, and one checksum line makes it one.
+Reading lookAt(const std::string& path, const std::string* named, bool hinted) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return {true, false, false, true};
@@ -96,11 +116,13 @@ Reading lookAt(const std::string& path, const std::string* named) {
     std::optional<ListText> text = ListText::open(path, true, error);
     if (!text)
         return {true, false, false, true};
-    const bool hinted = namedAsList(path);
-    std::string first;
-    while (text->next(first) && isCommentOrBlank(first)) {
-    }
-    if (!opensClearsignedBlock(first)) {
+    // Signed-looking anywhere, as the check reads it: text before a clearsigned block
+    // (which GnuPG passes over) must not make the block's lines read as plain ones.
+    std::string line;
+    bool signedLooking = false;
+    while (!signedLooking && text->next(line))
+        signedLooking = opensClearsignedBlock(line);
+    if (!signedLooking) {
         text->rewind();
         const Reading reading = readLines([&](std::string& line) { return text->next(line); }, path, hinted, named);
         if (!text->error().empty())
@@ -134,14 +156,6 @@ Reading lookAt(const std::string& path, const std::string* named) {
         path, hinted, named);
 }
 
-// The file a signature beside it signs: its path without the signature's ending.
-std::string signedBy(const std::string& path) {
-    for (std::string_view end : kDetachedSignatureEndings)
-        if (path.size() > end.size() && endsWith(path, end) && path[path.size() - end.size() - 1] != '/')
-            return path.substr(0, path.size() - end.size());
-    return {};
-}
-
 // A name in lower case without a signature's ending, if it has one.
 std::string withoutSignatureEnding(const std::string& lower) {
     const std::string signedName = signedBy(lower);
@@ -151,15 +165,16 @@ std::string withoutSignatureEnding(const std::string& lower) {
 // Whether a name in lower case is one publishers give the list of a whole release.
 bool namedAsReleaseList(const std::string& lower) {
     return std::find(kReleaseLists.begin(), kReleaseLists.end(), lower) != kReleaseLists.end() ||
-           endsWith(lower, "-checksum") || endsWith(lower, ".sfv") || namedAsAlgorithmList(lower, false);
+           endsWith(lower, "sums") || endsWith(lower, "_checksums.txt") || endsWith(lower, "-checksum") ||
+           endsWith(lower, ".sfv") || namedAsAlgorithmList(lower, false);
 }
 
 } // namespace
 
-bool readsAsList(const std::string& path) { return lookAt(path, nullptr).list; }
+bool readsAsList(const std::string& path) { return lookAt(path, nullptr, namedAsListOrItsSignature(path)).list; }
 
 bool isChecksumList(const std::string& path) {
-    const Reading reading = lookAt(path, nullptr);
+    const Reading reading = lookAt(path, nullptr, namedAsListOrItsSignature(path));
     return reading.list && reading.lookedInto;
 }
 
@@ -169,13 +184,19 @@ namespace {
 // one, dropped with it or beside it, names. A forged download may well be a checksum
 // line (of the genuine list, say); it is still the file the user means to check.
 bool namedByAList(const std::string& path, const std::vector<std::string>& dropped) {
-    if (namedAsList(path))
-        return false;
+    if (namedAsListOrItsSignature(path))
+        return false; // a list dropped (SHA256SUMS.asc) stays one, whatever another list names
     const std::string name = fileNameOf(path);
     for (const std::string& other : dropped)
-        if (other != path && namedAsList(other) && lookAt(other, &name).namesFile)
+        if (other != path && namedAsList(other) && lookAt(other, &name, true).namesFile)
             return true;
     return !listsBeside(path).empty();
+}
+
+// Whether a signature of `path` (LIST.gpg ...) is among the paths dropped.
+bool signatureDropped(const std::string& path, const std::set<std::string>& dropped) {
+    return std::any_of(kSignatureEndings.begin(), kSignatureEndings.end(),
+                       [&](std::string_view end) { return dropped.count(path + std::string(end)) > 0; });
 }
 
 } // namespace
@@ -184,6 +205,7 @@ DroppedFiles sortDropped(const std::vector<std::string>& paths) {
     DroppedFiles sorted;
     const std::set<std::string> dropped(paths.begin(), paths.end());
     std::vector<std::string> broughtIn;
+    std::vector<std::string> broughtInIfFiles; // lists another list names: only beside files dropped
     for (const std::string& path : paths) {
         // The signature of a file dropped with it; or of a file beside it (a list left
         // out of the drop, found again beside the download), unless it is a list itself
@@ -194,20 +216,32 @@ DroppedFiles sortDropped(const std::vector<std::string>& paths) {
         const bool besideSigned = signature && ::stat(signedFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         if (signature && dropped.count(signedFile)) {
             sorted.signatures.push_back(path);
-        } else if (readsAsList(path) && !namedByAList(path, paths)) {
+            continue;
+        }
+        const bool list = readsAsList(path);
+        const bool named = list && namedByAList(path, paths);
+        if (list && (!named || signatureDropped(path, dropped))) {
+            // Dropped with its signature, it is a list the user means to be read, even
+            // when another list names it; then it is checked as a file too.
             sorted.lists.push_back(path);
+            if (named)
+                sorted.data.push_back(path);
         } else if (besideSigned) {
             sorted.signatures.push_back(path);
             // The list it signs is checked as if it had been dropped too: a signature
             // dropped is one the user means to be judged.
-            if (readsAsList(signedFile) && !namedByAList(signedFile, paths) &&
-                std::find(broughtIn.begin(), broughtIn.end(), signedFile) == broughtIn.end())
-                broughtIn.push_back(signedFile);
+            std::vector<std::string>& into = namedByAList(signedFile, paths) ? broughtInIfFiles : broughtIn;
+            if (readsAsList(signedFile) && std::find(into.begin(), into.end(), signedFile) == into.end())
+                into.push_back(signedFile);
         } else {
             sorted.data.push_back(path);
         }
     }
     sorted.lists.insert(sorted.lists.end(), broughtIn.begin(), broughtIn.end());
+    // A list that another list names may be a download; with files to check it can only
+    // tell against them, so the signature dropped for it is judged.
+    if (!sorted.data.empty())
+        sorted.lists.insert(sorted.lists.end(), broughtInIfFiles.begin(), broughtInIfFiles.end());
     return sorted;
 }
 
@@ -243,7 +277,8 @@ std::vector<std::string> listsBeside(const std::string& dataPath) {
             continue; // a detached signature
         // A list that cannot be read (or a signed one refused) might name the file: it is
         // taken, so that the check fails and says why, rather than left out unsaid.
-        const Reading reading = lookAt(path, &name);
+        // Every candidate is named as a list: one line naming the file makes it one.
+        const Reading reading = lookAt(path, &name, true);
         if (reading.namesFile || reading.unusable)
             found.push_back(path);
     }

@@ -14,6 +14,8 @@ struct DroppedFiles {
     // LIST.gpg, .sig, .sign, .asc beside a file dropped or there: never read as lists,
     // never checked as files (but one whose text is clearsigned is a list of its own).
     std::vector<std::string> signatures;
+    // The files to check: everything else, and a list dropped with its signature that
+    // another list names (it is read as a list as well).
     std::vector<std::string> data;
 };
 
@@ -32,8 +34,9 @@ bool isChecksumList(const std::string& path);
 
 // The checksum lists in the folder of `dataPath` that name its file (their entries'
 // last path part): FILE.sha256, FILE.sha512, FILE.md5 ..., SHA256SUMS, SHA512SUMS,
-// SHA1SUMS, MD5SUMS, CHECKSUM, *.sfv, in the spellings publishers use, and any of them
-// clearsigned under a signature's name (SHA256SUMS.asc). In name order.
+// SHA1SUMS, MD5SUMS, CHECKSUM, *SUMS, checksums.txt, app_1.0_checksums.txt, *.sfv,
+// in the spellings publishers use, and any of them clearsigned under a signature's
+// name (SHA256SUMS.asc). In name order.
 std::vector<std::string> listsBeside(const std::string& dataPath);
 
 } // namespace jiaoyan

@@ -344,6 +344,15 @@ constexpr std::size_t kMaxSignatureBytes = 1u << 20;
 // The bytes of a detached signature, read once; nothing when it cannot be read as a
 // regular file of at most kMaxSignatureBytes, `error` saying why.
 std::optional<std::string> signatureBytes(const std::string& path, std::string& error) {
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(target.st_mode)) {
+        error = "not a regular file"; // never opened: a device may act on being opened
+        return std::nullopt;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -461,11 +470,17 @@ std::vector<std::string> detachedSignaturesOf(const std::string& listPath) {
     std::vector<std::string> found;
     if (listPath == "-")
         return found;
-    for (const std::string_view ending : kDetachedSignatureEndings) {
+    for (std::string_view ending : kSignatureEndings) {
         struct stat st {};
         const std::string candidate = listPath + std::string(ending);
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !holdsClearsignedText(candidate))
-            found.push_back(candidate);
+        // Anything there but a folder is a signature to judge: one that cannot be read
+        // as a file (a FIFO, a dangling link) fails its list rather than leave it unsigned.
+        if (::lstat(candidate.c_str(), &st) != 0)
+            continue;
+        const bool target = ::stat(candidate.c_str(), &st) == 0;
+        if (target && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && holdsClearsignedText(candidate))))
+            continue;
+        found.push_back(candidate);
     }
     return found;
 }

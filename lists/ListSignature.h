@@ -70,13 +70,17 @@ struct SignedList {
 SignedList checkListSignature(const std::string& listPath, std::string listBytes,
                               const std::vector<std::string>& keyFiles, const std::string& gnupgHome = {});
 
+// The endings of a list's signature files (LIST.gpg ...), in the order they are judged.
+inline constexpr std::array<std::string_view, 4> kSignatureEndings{".gpg", ".sig", ".sign", ".asc"};
+
 // A signature file that holds more signatures than this is hostile: no publisher signs
 // a list a hundred times, and each one costs GnuPG a check.
 constexpr std::size_t kMostSignatures = 100;
 
-// The detached signatures beside a list (LIST.gpg, .sig, .sign, .asc), every one that
-// is a regular file. A file of those names whose text is a clearsigned one is a list of
-// its own, never a signature of another.
+// The detached signatures beside a list (LIST.gpg, .sig, .sign, .asc), everything of
+// those names but a folder: one that is no regular file (a FIFO, a dangling link) is
+// there to fail its list. A file of those names whose text is a clearsigned one is a
+// list of its own, never a signature of another.
 std::vector<std::string> detachedSignaturesOf(const std::string& listPath);
 
 // Whether the file's text has a line that opens a clearsigned block: it is a signed
@@ -103,9 +107,6 @@ ClearsignedSplit splitClearsigned(std::string_view text);
 // A clearsigned text's lines without what their signature does not cover: the
 // spaces, tabs and carriage returns at their ends. Every line ends in "\n".
 std::string withoutUnsignedBlanks(std::string_view text);
-
-// The endings of the signature files that can stand beside a list, in the order they are looked for.
-inline constexpr std::array<std::string_view, 4> kDetachedSignatureEndings{".gpg", ".sig", ".sign", ".asc"};
 
 // A fingerprint as typed ("ABCD 1234 ..."): upper case, spaces dropped; nothing
 // when it is not a whole fingerprint (40 or 64 hexadecimal digits).

@@ -154,7 +154,7 @@ std::string commonFolderOf(const ReportedFiles& files) {
 
 std::vector<std::string> signaturePathsOf(const std::string& listPath) {
     std::vector<std::string> paths;
-    for (std::string_view ending : kDetachedSignatureEndings)
+    for (std::string_view ending : kSignatureEndings)
         paths.push_back(listPath + std::string(ending));
     return paths;
 }

@@ -2,6 +2,7 @@
 
 #include "FilePaths.h"
 #include "Hex.h"
+#include "ListSignature.h"
 
 #include <algorithm>
 
@@ -25,7 +26,13 @@ std::optional<DigestKind> algorithmOfOwnListEnding(std::string_view ending) {
 }
 
 std::optional<ListEntry> bareDigestEntry(const std::string& listPath, std::string_view text) {
-    const std::string listName = fileNameOf(listPath);
+    std::string listName = fileNameOf(listPath);
+    // Clearsigned under a signature's name (app.iso.sha256.asc), it is still app.iso's.
+    for (std::string_view end : kSignatureEndings)
+        if (listName.size() > end.size() && asciiLower(listName).ends_with(end)) {
+            listName.resize(listName.size() - end.size());
+            break;
+        }
     const std::size_t dot = listName.rfind('.');
     if (dot == std::string::npos || dot == 0)
         return std::nullopt;

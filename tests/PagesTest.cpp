@@ -849,11 +849,26 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
     struct Case {
         const char* what;
         Files files; // "->X": a link to X
-        std::vector<std::string> signedLists; // signed by the user: LIST.gpg beside it
+        // signed by the user: LIST.gpg beside it; a list named LIST.asc clearsigned in its place
+        std::vector<std::string> signedLists;
         std::vector<std::string> dropped;
         std::string verdict; // "{}": the case's folder; "{good}": the user's good signature
     };
     const std::vector<Case> cases = {
+        {"a forged file dropped with a signed list of another name and its signature, a list beside naming that list",
+         {{"app.iso", "changed"}, {"release.txt", genuine + "  app.iso\n"},
+          {"CHECKSUM", changed + "  app.iso\n" + changed + "  release.txt\n"}},
+         {"release.txt"}, {"app.iso", "release.txt", "release.txt.gpg"},
+         "app.iso：" + forged + "release.txt 第 1 行的 app.iso\nrelease.txt：" + forged + "CHECKSUM 第 2 行的 release.txt"},
+        {"a forged file dropped with the signature of a list of another name that a list beside names",
+         {{"app.iso", "changed"}, {"release.txt", genuine + "  app.iso\n"},
+          {"CHECKSUM", changed + "  app.iso\n" + changed + "  release.txt\n"}},
+         {"release.txt"}, {"app.iso", "release.txt.gpg"}, "app.iso：" + forged + "release.txt 第 1 行的 app.iso"},
+        {"a forged file dropped with a clearsigned list of another folder that a list there names",
+         {{"app.iso", "changed"}, {"CHECKSUM", changed + "  app.iso\n"}, {"other/SHA256SUMS.asc", genuine + "  app.iso\n"},
+          {"other/CHECKSUM", changed + "  SHA256SUMS.asc\n"}},
+         {"other/SHA256SUMS.asc"}, {"app.iso", "other/SHA256SUMS.asc"},
+         "app.iso：" + forged + "other/SHA256SUMS.asc 第 1 行的 app.iso"},
         {"alone: an unsigned one-blank list beside the signed list the file fails",
          {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"}, {"CHECKSUM", changed + " foo.iso\n"}},
          {"SHA256SUMS"}, {"foo.iso"}, "foo.iso：" + forged + "SHA256SUMS 第 1 行的 foo.iso"},
@@ -886,6 +901,10 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
         {"a forged file dropped with an unsigned list of another folder, the signed list beside it",
          {{"app.iso", "changed"}, {"other/SHA256SUMS", changed + "  app.iso\n"}, {"SHA256SUMS", genuine + "  app.iso\n"}},
          {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"}, "app.iso：" + forged + "SHA256SUMS 第 1 行的 app.iso"},
+        {"a forged file dropped with a link to the signed list beside it, whose older entry it matches by name",
+         {{"app.iso", "changed"}, {"SHA256SUMS", genuine + "  app.iso\n" + changed + "  old/app.iso\n"},
+          {"other/SHA256SUMS", "->../SHA256SUMS"}},
+         {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"}, "app.iso：" + forged + "SHA256SUMS 第 1 行的 app.iso"},
         {"a genuine file dropped with a list of another folder, the signed list beside it",
          {{"app.iso", "genuine"}, {"other/SHA256SUMS", genuine + "  app.iso\n"}, {"SHA256SUMS", genuine + "  app.iso\n"}},
          {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"},
@@ -903,8 +922,15 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
             else
                 std::ofstream(path, std::ios::binary) << contents;
         }
-        for (const std::string& list : c.signedLists)
-            keys.sign(keys.user, folder + "/" + list, "detach", folder + "/" + list + ".gpg");
+        for (const std::string& list : c.signedLists) {
+            const std::string path = folder + "/" + list;
+            if (!list.ends_with(".asc")) {
+                keys.sign(keys.user, path, "detach", path + ".gpg");
+                continue;
+            }
+            keys.sign(keys.user, path, "clear", path + ".clear");
+            std::filesystem::rename(path + ".clear", path);
+        }
         std::vector<std::string> paths;
         for (const std::string& name : c.dropped)
             paths.push_back(folder + "/" + name);

@@ -179,6 +179,11 @@ TEST_F(SignedLists, AnythingOutsideTheOneSignedBlockRefusesTheList) {
     keys->sign(keys->user, list, "clear", list + ".asc");
     const std::string signedAnnouncement = readFile(announcement + ".asc");
     const std::string signedList = readFile(list + ".asc");
+    // The publisher's list of the genuine evil.iso ("abc"), clearsigned.
+    const std::string release =
+        dir.write("release", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  evil.iso\n");
+    keys->sign(keys->user, release, "clear", release + ".asc");
+    const std::string signedRelease = readFile(release + ".asc");
     const std::string header = "-----BEGIN PGP SIGNED MESSAGE-----";
     const struct {
         const char* what;
@@ -186,6 +191,9 @@ TEST_F(SignedLists, AnythingOutsideTheOneSignedBlockRefusesTheList) {
     } cases[] = {
         {"a header with more after its dashes, then the forger's lines", header + "x\n\n" + evil + signedAnnouncement},
         {"the forger's lines before the header", evil + "\n" + signedAnnouncement},
+        {"a line of text before the publisher's block", "Release notes\n" + signedRelease},
+        {"a line of text before the publisher's block, its entry dash-escaped",
+         "Release notes\n" + std::regex_replace(signedRelease, std::regex("\nba7816bf"), "\n- ba7816bf")},
         {"the forger's lines after the signature", signedAnnouncement + evil},
         {"two signed blocks", signedList + signedAnnouncement},
         {"the header with a blank after it", header + " " + signedList.substr(header.size())},
@@ -199,6 +207,15 @@ TEST_F(SignedLists, AnythingOutsideTheOneSignedBlockRefusesTheList) {
             EXPECT_EQ(r.out, "") << c.what << ": no entry of it is checked";
             EXPECT_EQ(r.code, 1) << c.what;
         }
+        // Beside the forged download, under a signature's name, with an unsigned list
+        // the download matches: the refused list still fails it.
+        TempDir folder;
+        folder.write("evil.iso", "evil");
+        folder.write("CHECKSUM", evil);
+        const std::string asc = folder.write("SHA256SUMS.asc", c.text);
+        Ran checked = check(user, folder / "evil.iso");
+        EXPECT_NE(checked.err.find(asc + ": not a well-formed signed list"), std::string::npos) << c.what << checked.err;
+        EXPECT_EQ(checked.code, 1) << c.what << checked.err;
     }
     // Blank lines around the one block, and CRLF line breaks, are still a signed list.
     const std::string crlf = std::regex_replace(signedList, std::regex("\n"), "\r\n");
@@ -424,12 +441,14 @@ std::string sha256Of(const std::string& text) {
 TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
     const std::string genuine = sha256Of("genuine"), changed = sha256Of("changed");
     const std::string cdrom = sha256Of("cdrom"), netboot = sha256Of("netboot");
+    const std::string genuine384 = commandOutput("printf genuine | sha384sum | cut -d' ' -f1");
     const std::string publisher = keys->fingerprintOf(keys->user), stranger = keys->fingerprintOf(keys->stranger);
     using Files = std::vector<std::pair<std::string, std::string>>;
     struct Case {
         const char* what;
         Files files; // "/": a folder; "|": a FIFO; "->X": a link to X
-        std::vector<std::pair<std::string, const TempDir*>> signedBy; // list, key: LIST.gpg beside it
+        // list, key: LIST.gpg beside it; a list named LIST.asc is clearsigned in its place
+        std::vector<std::pair<std::string, const TempDir*>> signedBy;
         std::string args;                                            // before the file
         std::string file;
         int code;
@@ -452,6 +471,39 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
          {{"foo.iso", "changed"}, {"foo.iso.sha256", genuine + "\n"}, {"SHA256SUMS", changed + "  foo.iso\n"}},
          {{"foo.iso.sha256", user}}, "", "foo.iso", 1,
          {"{}/foo.iso.sha256: line 1: foo.iso does not match the file"}},
+        {"a clearsigned list under a signature's name, a title in its signed text, beside an unsigned list",
+         {{"foo.iso", "changed"}, {"SHA256SUMS.asc", "Release 1.0\n" + genuine + "  foo.iso\n"},
+          {"CHECKSUM", changed + "  foo.iso\n"}},
+         {{"SHA256SUMS.asc", user}}, "", "foo.iso", 1,
+         {"{}/SHA256SUMS.asc: good signature by Tester", "{}/SHA256SUMS.asc: line 2: foo.iso does not match the file"}},
+        {"a clearsigned list under a signature's name, a title in its signed text, alone",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS.asc", "Release 1.0\n" + genuine + "  foo.iso\n"}},
+         {{"SHA256SUMS.asc", user}}, "--signer " + publisher, "foo.iso", 0, {"list used: {}/SHA256SUMS.asc"}},
+        {"a signed list whose line for the file starts with a byte-order mark, beside an unsigned list",
+         {{"foo.iso", "changed"}, {"SHA256SUMS", "\xEF\xBB\xBF" + genuine + "  foo.iso\n"},
+          {"CHECKSUM", changed + "  foo.iso\n"}},
+         {{"SHA256SUMS", user}}, "", "foo.iso", 1,
+         {"{}/SHA256SUMS: line 1 names foo.iso in a form that cannot be checked"}},
+        {"a signed list giving the file's SHA-384 under its tag, beside an unsigned list",
+         {{"foo.iso", "changed"}, {"CHECKSUM", "SHA384 (foo.iso) = " + genuine384 + "\n"},
+          {"SHA256SUMS", changed + "  foo.iso\n"}},
+         {{"CHECKSUM", user}}, "", "foo.iso", 1, {"{}/CHECKSUM: line 1 names foo.iso in a form that cannot be checked"}},
+        {"a signed SHA384SUMS beside an unsigned list",
+         {{"foo.iso", "changed"}, {"SHA384SUMS", genuine384 + "  ./foo.iso\n"}, {"SHA256SUMS", changed + "  foo.iso\n"}},
+         {{"SHA384SUMS", user}}, "", "foo.iso", 1,
+         {"{}/SHA384SUMS: line 1 names foo.iso in a form that cannot be checked"}},
+        {"a title or a size naming the file is no line for it",
+         {{"foo.iso", "genuine"},
+          {"SHA256SUMS", "Checksums of foo.iso\nSIZE (foo.iso) = 73400320\n" + genuine + "  foo.iso\n"}},
+         {}, "", "foo.iso", 0, {"list used: {}/SHA256SUMS"}},
+        {"a clearsigned own list holding only the digest under a signature's name, beside an unsigned list",
+         {{"foo.iso", "changed"}, {"foo.iso.sha256.asc", genuine + "\n"}, {"SHA256SUMS", changed + "  foo.iso\n"}},
+         {{"foo.iso.sha256.asc", user}}, "", "foo.iso", 1,
+         {"{}/foo.iso.sha256.asc: line 1: foo.iso does not match the file"}},
+        {"a signed release list named as release tools name theirs, beside an unsigned list",
+         {{"foo.iso", "changed"}, {"app_1.0_checksums.txt", genuine + "  foo.iso\n"}, {"CHECKSUM", changed + "  foo.iso\n"}},
+         {{"app_1.0_checksums.txt", user}}, "", "foo.iso", 1,
+         {"{}/app_1.0_checksums.txt: line 1: foo.iso does not match the file"}},
         {"a signed own list holding only the digest, alone", {{"foo.iso", "genuine"}, {"foo.iso.sha256", genuine}},
          {{"foo.iso.sha256", user}}, "--signer " + publisher, "foo.iso", 0,
          {"list used: {}/foo.iso.sha256", "{}/foo.iso.sha256: good signature by Tester"}},
@@ -543,8 +595,14 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
                 folder.write(name, contents);
             }
         }
-        for (const auto& [name, key] : c.signedBy)
-            keys->sign(*key, folder / name, "detach", folder / (name + ".gpg"));
+        for (const auto& [name, key] : c.signedBy) {
+            if (!name.ends_with(".asc")) {
+                keys->sign(*key, folder / name, "detach", folder / (name + ".gpg"));
+                continue;
+            }
+            keys->sign(*key, folder / name, "clear", folder / "clearsigned");
+            std::filesystem::rename(folder / "clearsigned", folder / name);
+        }
         const Ran r = checkWith(keys->user.path(), c.args + " '" + (folder / c.file) + "'");
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         for (std::string said : c.said) {
@@ -638,7 +696,7 @@ TEST_F(SignedLists, ASignatureThatCannotBeCheckedAtAllFailsItsList) {
         const char* what;
         std::string home, environment, options;
         std::string reason;              // the start of what is said after "cannot check the signature: "
-        bool unreadableSignature = false; // the signature file fails to read (an I/O error)
+        std::string signatureFile = {};   // "->X": a link to X, "|": a FIFO; else a bad signature
         bool verifyOnly = false;          // check FILE names no key files
     } cases[] = {
         {"no folder for the check", user, "TMPDIR=" + (dir / "no-such-folder"), "",
@@ -646,16 +704,21 @@ TEST_F(SignedLists, ASignatureThatCannotBeCheckedAtAllFailsItsList) {
         {"a GnuPG home that is no folder", fileHome, "", "", "GnuPG home " + fileHome + ": "},
         {"a keyring that is no file", folderKeyring, "", "", folderKeyring + "/pubring.kbx: not a regular file"},
         {"a home that cannot be read, with a key file named", fileHome, "",
-         "--keyring " + keys->user.path() + "/public.asc ", "GnuPG home " + fileHome + ": ", false, true},
+         "--keyring " + keys->user.path() + "/public.asc ", "GnuPG home " + fileHome + ": ", {}, true},
         {"a key file that cannot be read", user, "", "--keyring " + (dir / "no-such-key.asc") + " ",
-         dir / "no-such-key.asc: ", false, true},
-        {"a signature file that fails to read", user, "", "", "Input/output error", true},
+         dir / "no-such-key.asc: ", {}, true},
+        {"a signature file that fails to read", user, "", "", "Input/output error", "->/proc/self/mem"},
+        {"a FIFO under the signature's name", user, "", "", "not a regular file", "|"},
+        {"a dangling link under the signature's name", user, "", "", "No such file or directory", "->" + (dir / "nowhere")},
+        {"a link to a device under the signature's name", user, "", "", "not a regular file", "->/dev/zero"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(list + ".gpg");
-        if (c.unreadableSignature)
-            std::filesystem::create_symlink("/proc/self/mem", list + ".gpg"); // a regular file whose read fails
+        if (c.signatureFile == "|")
+            ::mkfifo((list + ".gpg").c_str(), 0600);
+        else if (!c.signatureFile.empty())
+            std::filesystem::create_symlink(c.signatureFile.substr(2), list + ".gpg");
         else
             keys->sign(keys->user, other, "detach", list + ".gpg");
         const std::string said = "jiaoyan-cli: " + list + ": cannot check the signature: " + c.reason;
