@@ -166,7 +166,7 @@ void startList(const ListSequence::List& list, const VerifyOptions& options, con
         else if (!isFolder(list.path))
             say("Error: Could not open '" + xxhsumListName(list.path) + "': " + list.opened.error);
     } else if (!options.saying(toolOf(counts)).status || signature.fails())
-        for (const std::string& line : signatureLines(signature))
+        for (const std::string& line : signatureLinesForScripts(signature))
             complain(shownListName(list.path) + ": " + line);
     if (list.opened.error.empty() && !list.opened.refused && !signerHolds(signature, options))
         complain(shownListName(list.path) + ": no good signature by a key named with --signer");
