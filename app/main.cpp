@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include <clocale>
 #include <cstdio>
 #include <unistd.h>
 
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
                                        "from cannot be determined)"),
                                    {{"file", name}})
                          .c_str());
+    // A locale the system lacks (LANG=zh_CN.UTF-8 on a system with only C.UTF-8) leaves
+    // the C locale's ASCII, in which the window's name reaches the X server garbled.
+    if (!std::setlocale(LC_ALL, ""))
+        std::setlocale(LC_CTYPE, "C.UTF-8");
     // The arguments were the tool's own: Qt is given none of them.
     int qtArgc = 1;
     QApplication qtApp(qtArgc, argv);

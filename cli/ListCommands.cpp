@@ -1,5 +1,6 @@
 #include "ListCommands.h"
 
+#include "Catalog.h"
 #include "CheckedLists.h"
 #include "FileDecision.h"
 #include "DroppedFiles.h"
@@ -166,7 +167,7 @@ void startList(const ListSequence::List& list, const VerifyOptions& options, con
         else if (!isFolder(list.path))
             say("Error: Could not open '" + xxhsumListName(list.path) + "': " + list.opened.error);
     } else if (!options.saying(toolOf(counts)).status || signature.fails())
-        for (const std::string& line : signatureLines(signature))
+        for (const std::string& line : signatureLinesForScripts(signature))
             complain(shownListName(list.path) + ": " + line);
     if (list.opened.error.empty() && !list.opened.refused && !signerHolds(signature, options))
         complain(shownListName(list.path) + ": no good signature by a key named with --signer");
@@ -554,22 +555,24 @@ namespace {
 void sayDecision(const ListsOutcome& outcome, const CheckedFile& file, const FileDecision& decision) {
     const auto entryOf = [&](std::size_t e) {
         const FileEntry& entry = file.entries[e];
-        return shownListName(outcome.lists[entry.list].path) + ": line " + std::to_string(entry.lineNumber) + ": " +
-               quotedName(entry.name);
+        return fill(Catalog::text("{list}: line {line}: {name}"), {{"list", shownListName(outcome.lists[entry.list].path)},
+                                                                   {"line", std::to_string(entry.lineNumber)},
+                                                                   {"name", quotedName(entry.name)}});
     };
     for (std::size_t e : decision.disagreeing)
-        complain(entryOf(e) + " does not match the file");
+        complain(fill(Catalog::text("{entry} does not match the file"), {{"entry", entryOf(e)}}));
     for (std::size_t e : decision.matchedByLastPart)
-        complain(entryOf(e) + " matches it, by its last path part");
+        complain(fill(Catalog::text("{entry} matches it, by its last path part"), {{"entry", entryOf(e)}}));
     switch (decision.verdict) {
     case FileDecision::Verdict::SignerMissing:
-        complain("no list with a good signature by a key named with --signer speaks for it");
+        complain(Catalog::text("no list with a good signature by a key named with --signer speaks for it"));
         break;
     case FileDecision::Verdict::Intact:
         if (decision.damageOnly)
-            complain("only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity");
+            complain(Catalog::text("only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity"));
         if (decision.signatureUnearned)
-            complain("no list with a good signature speaks for it through a cryptographic digest: it is not signed");
+            complain(
+                Catalog::text("no list with a good signature speaks for it through a cryptographic digest: it is not signed"));
         break;
     default: break;
     }
@@ -600,14 +603,15 @@ int checkBeside(const std::vector<std::string>& args) {
     struct stat st {};
     if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         const std::string why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
-                                : st.st_mode        ? "Not a regular file"
+                                : st.st_mode        ? Catalog::text("Not a regular file")
                                                     : std::strerror(errno);
         complain(quotedName(*path) + ": " + why);
         return 2;
     }
     const std::vector<std::string> lists = listsBeside(*path);
-    const std::string noList = quotedName(*path) + ": no checksum list beside it names it; "
-                                                   "check it against the published value with: jiaoyan-cli check VALUE FILE";
+    const std::string noList = fill(Catalog::text("{file}: no checksum list beside it names it; check it against the "
+                                                  "published value with: jiaoyan-cli check VALUE FILE"),
+                                    {{"file", quotedName(*path)}});
     if (lists.empty()) {
         complain(noList);
         return 2;
@@ -636,7 +640,7 @@ int checkBeside(const std::vector<std::string>& args) {
             std::find(decision.failedLists.begin(), decision.failedLists.end(), i) == decision.failedLists.end() &&
             std::find(file.lists.begin(), file.lists.end(), i) == file.lists.end())
             continue; // read, and naming other files only
-        complain("list used: " + shownListName(list.path));
+        complain(fill(Catalog::text("list used: {list}"), {{"list", shownListName(list.path)}}));
         for (const std::string& line : signatureLines(list.signature))
             complain(shownListName(list.path) + ": " + line);
     }

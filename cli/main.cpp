@@ -1,5 +1,6 @@
 // jiaoyan-cli: the window's engine and texts from a terminal. Each verb computes
 // only the digests its answer needs.
+#include "Catalog.h"
 #include "ContentComparison.h"
 #include "FileReport.h"
 #include "ListCommands.h"
@@ -44,7 +45,7 @@ const char* const kUsage =
     "could not be written, 64 bad usage\n";
 
 int usage() {
-    std::fputs(kUsage, stderr);
+    std::fputs(Catalog::text(kUsage), stderr);
     return kExitUsage;
 }
 
@@ -101,8 +102,9 @@ bool readNamedFile(const std::string& path, DigestSet kinds, DigestList& digests
         const int error = outcome.openError;
         std::fprintf(stderr, "jiaoyan-cli: %s: %s\n", path.c_str(),
                      error ? std::strerror(error)
-                           : outcome.failure == DigestOutcome::Failure::Changed ? "changed while it was read"
-                                                                                : "read error");
+                           : Catalog::text(outcome.failure == DigestOutcome::Failure::Changed
+                                               ? "changed while it was read"
+                                               : "read error"));
         return false;
     }
     version = outcome.identity;
@@ -137,7 +139,7 @@ int check(std::optional<std::string> algorithm, const std::string& value, const 
         selected = standIn ? DigestKind::Md5 : *found;
         known = true;
     }
-    KnownValueCheck result{Verdict::Mismatch, "说明：从输入的值看不出是哪种校验值"};
+    KnownValueCheck result{Verdict::Mismatch, Catalog::text("说明：从输入的值看不出是哪种校验值")};
     if (const std::optional<std::string> refused = refusedSignature(pasted)) {
         result.note = *refused;
         known = false;
@@ -181,7 +183,7 @@ int run(std::vector<std::string> args) {
     const std::string command = args.front();
     args.erase(args.begin());
     if ((command == "--help" || command == "-h") && args.empty()) {
-        std::fputs(kUsage, stdout);
+        std::fputs(Catalog::text(kUsage), stdout);
         return 0;
     }
     if (command == "--version" && args.empty()) {
@@ -215,7 +217,10 @@ int main(int argc, char** argv) {
     const int code = run(std::vector<std::string>(argv + 1, argv + argc));
     // Output that never arrived is a failure, whatever the verdict was.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "jiaoyan-cli: cannot write the output: %s\n", std::strerror(errno));
+        const int error = errno;
+        const std::string said =
+            fill(Catalog::text("jiaoyan-cli: cannot write the output: {reason}\n"), {{"reason", std::strerror(error)}});
+        std::fputs(said.c_str(), stderr);
         return kExitNoDigests;
     }
     return code;

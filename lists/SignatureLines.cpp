@@ -29,6 +29,7 @@ struct Voice {
     const char* why;
     const char* ofFile; // before a signature's words, when a list has several signature files
     std::array<std::pair<const char*, const char*>, 6> validities; // as GnuPG says it -> as the voice does
+    bool fixed = false; // the same words in every locale
 };
 
 constexpr Voice kEnglish{
@@ -73,16 +74,19 @@ constexpr Voice kChinese{
       {"unknown", "未知"}}},
 };
 
+// A voice's words as the user's language has them, or as written for a fixed voice.
+const char* said(const Voice& voice, const char* words) { return voice.fixed ? words : Catalog::text(words); }
+
 const char* wordsFor(const Voice& voice, Signature::Status status) {
     switch (status) {
-    case Signature::Status::Good: return Catalog::text(voice.good);
-    case Signature::Status::Bad: return Catalog::text(voice.bad);
-    case Signature::Status::UnknownKey: return Catalog::text(voice.unknownKey);
-    case Signature::Status::ExpiredKey: return Catalog::text(voice.expiredKey);
-    case Signature::Status::RevokedKey: return Catalog::text(voice.revokedKey);
+    case Signature::Status::Good: return said(voice, voice.good);
+    case Signature::Status::Bad: return said(voice, voice.bad);
+    case Signature::Status::UnknownKey: return said(voice, voice.unknownKey);
+    case Signature::Status::ExpiredKey: return said(voice, voice.expiredKey);
+    case Signature::Status::RevokedKey: return said(voice, voice.revokedKey);
     case Signature::Status::CannotCheck: break;
     }
-    return Catalog::text(voice.cannotCheck);
+    return said(voice, voice.cannotCheck);
 }
 
 // Text a key or a download brings (a user ID, a file's name), as a reader can safely
@@ -94,16 +98,16 @@ std::string shown(std::string_view text) {
 }
 
 std::string lineOf(const Voice& voice, const Signature& s, bool namingFile) {
-    std::string validity = Catalog::text(voice.validities.back().second);
-    for (const auto& [gnupg, said] : voice.validities)
+    std::string validity = said(voice, voice.validities.back().second);
+    for (const auto& [gnupg, words] : voice.validities)
         if (s.validity == gnupg)
-            validity = Catalog::text(said);
+            validity = said(voice, words);
     const Fields names{{"signer", shown(s.signer)}, {"fpr", s.fingerprint}};
-    const std::string key = fill(Catalog::text(s.signer.empty() ? voice.keyAlone : voice.keyOfSigner), names);
+    const std::string key = fill(said(voice, s.signer.empty() ? voice.keyAlone : voice.keyOfSigner), names);
     const std::string why =
-        s.reason.empty() ? std::string() : fill(Catalog::text(voice.why), {{"reason", shown(s.reason)}});
+        s.reason.empty() ? std::string() : fill(said(voice, voice.why), {{"reason", shown(s.reason)}});
     const std::string file =
-        namingFile ? fill(Catalog::text(voice.ofFile), {{"file", shown(fileNameOf(s.file))}}) : std::string();
+        namingFile ? fill(said(voice, voice.ofFile), {{"file", shown(fileNameOf(s.file))}}) : std::string();
     return file + fill(wordsFor(voice, s.status), {{"validity", validity},
                                                    {"fpr", s.fingerprint},
                                                    {"why", why},
@@ -113,9 +117,9 @@ std::string lineOf(const Voice& voice, const Signature& s, bool namingFile) {
 
 std::vector<std::string> linesIn(const Voice& voice, const ListSignature& signature) {
     if (signature.form == ListSignature::Form::Malformed)
-        return {Catalog::text(voice.malformed)};
+        return {said(voice, voice.malformed)};
     if (signature.form == ListSignature::Form::Unsigned)
-        return {Catalog::text(voice.notSigned)};
+        return {said(voice, voice.notSigned)};
     // With several signature files, each line says whose it is: a bad one is named.
     const bool namingFiles = signature.files().size() > 1;
     std::vector<std::string> lines;
@@ -128,6 +132,15 @@ std::vector<std::string> linesIn(const Voice& voice, const ListSignature& signat
 
 std::vector<std::string> signatureLines(const ListSignature& signature) {
     return linesIn(kEnglish, signature);
+}
+
+std::vector<std::string> signatureLinesForScripts(const ListSignature& signature) {
+    static constexpr Voice kScripts = [] {
+        Voice voice = kEnglish;
+        voice.fixed = true;
+        return voice;
+    }();
+    return linesIn(kScripts, signature);
 }
 
 std::vector<std::string> signatureLinesChinese(const ListSignature& signature) {

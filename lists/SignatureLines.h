@@ -12,5 +12,7 @@ namespace jiaoyan {
 
 std::vector<std::string> signatureLines(const ListSignature& signature);
 std::vector<std::string> signatureLinesChinese(const ListSignature& signature);
+// The terminal's English lines in every locale, for output that scripts read.
+std::vector<std::string> signatureLinesForScripts(const ListSignature& signature);
 
 } // namespace jiaoyan

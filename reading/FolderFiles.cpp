@@ -1,5 +1,6 @@
 #include "FolderFiles.h"
 
+#include "Catalog.h"
 #include "FileSource.h"
 
 #include <algorithm>
@@ -20,12 +21,12 @@ namespace fs = std::filesystem;
 std::string reasonOf(int error) {
     switch (error) {
     case EACCES:
-    case EPERM: return "没有权限";
+    case EPERM: return Catalog::text("没有权限");
     case EMFILE:
-    case ENFILE: return "同时打开的文件太多";
-    case ENOMEM: return "内存不足";
-    case EIO: return "读写错误";
-    case ENAMETOOLONG: return "路径太长";
+    case ENFILE: return Catalog::text("同时打开的文件太多");
+    case ENOMEM: return Catalog::text("内存不足");
+    case EIO: return Catalog::text("读写错误");
+    case ENAMETOOLONG: return Catalog::text("路径太长");
     default: return std::strerror(error);
     }
 }

@@ -1,5 +1,6 @@
 #include "PastedValue.h"
 
+#include "Catalog.h"
 #include "FileReport.h"
 #include "Hex.h"
 #include "SignatureLines.h"
@@ -73,8 +74,8 @@ bool sameName(std::string_view a, std::string_view b) {
 
 std::string lengthNote(std::size_t digits, DigestKind selected) {
     const Algorithm& a = algorithmOf(selected);
-    return "说明：输入的值有 " + std::to_string(digits) + " 位，而 " + a.name + " 校验值是 " +
-           std::to_string(a.hexLength) + " 位";
+    return translated("说明：输入的值有 {digits} 位，而 {algorithm} 校验值是 {length} 位",
+                      {{"digits", std::to_string(digits)}, {"algorithm", a.name}, {"length", std::to_string(a.hexLength)}});
 }
 
 // Compares one written digest with the file's; the note says where they part.
@@ -83,13 +84,13 @@ KnownValueCheck compareDigest(const std::string& written, const std::string& dig
     if (value == actual)
         return {Verdict::Match, {}};
     if (actual.empty())
-        return {Verdict::Mismatch, std::string("说明：没能算出这个文件的 ") + algorithmOf(selected).name + " 校验值"};
+        return {Verdict::Mismatch, translated("说明：没能算出这个文件的 {algorithm} 校验值", {{"algorithm", algorithmOf(selected).name}})};
     if (value.size() != actual.size())
         return {Verdict::Mismatch, lengthNote(value.size(), selected)};
     std::size_t at = 0;
     while (value[at] == actual[at])
         ++at;
-    return {Verdict::Mismatch, "说明：校验值从第 " + std::to_string(at + 1) + " 个字符起不同"};
+    return {Verdict::Mismatch, translated("说明：校验值从第 {at} 个字符起不同", {{"at", std::to_string(at + 1)}})};
 }
 
 // The file's text of `kind`; empty when the list does not hold it.
@@ -109,22 +110,26 @@ std::vector<DigestKind> sharingLength(DigestKind selected, Selection how) {
     return kinds;
 }
 
+// Each note begins with this.
+std::string noteStart() { return Catalog::text("说明："); }
+// Between two parts of one note.
+std::string noteBreak() { return Catalog::text("；"); }
+
 // Two notes as one line.
 std::string joined(const std::string& first, const std::string& second) {
-    static const std::string prefix = "说明：";
     if (second.empty())
         return first;
-    return first.empty() ? second : first + "；" + second.substr(prefix.size());
+    return first.empty() ? second : first + noteBreak() + second.substr(noteStart().size());
 }
 
 std::string taggedNote(DigestKind kind) {
     const std::string name = algorithmOf(kind).name;
-    return "说明：这一行是 " + name + " 校验值，按 " + name + " 校验";
+    return translated("说明：这一行是 {algorithm} 校验值，按 {algorithm} 校验", {{"algorithm", name}});
 }
 
 std::string sharingLengthNote(DigestKind kind, DigestKind selected) {
-    return std::string("说明：这是 ") + algorithmOf(kind).name + " 校验值，与文件相符，不是 " +
-           algorithmOf(selected).name + " 校验值";
+    return translated("说明：这是 {algorithm} 校验值，与文件相符，不是 {selected} 校验值",
+                      {{"algorithm", algorithmOf(kind).name}, {"selected", algorithmOf(selected).name}});
 }
 
 // A further algorithm's tag stands over one of the six, which the window's list may
@@ -163,8 +168,9 @@ KnownValueCheck checkDigestOfLine(const ChecksumLine& line, DigestKind selected,
     if (line.algorithm && kind != selected) {
         if (furtherTagStands(line, selected, how))
             return checkFurtherLine(line, list);
-        return {Verdict::Mismatch, std::string("说明：这一行是 ") + algorithmOf(*kind).name + " 校验值，而选择的是 " +
-                                       algorithmOf(selected).name};
+        return {Verdict::Mismatch, translated("说明：这一行是 {algorithm} 校验值，而选择的是 {selected}",
+                                              {{"algorithm", algorithmOf(*kind).name},
+                                               {"selected", algorithmOf(selected).name}})};
     }
     KnownValueCheck check = compareDigest(line.digest, textOf(list, selected), selected);
     if (check.verdict == Verdict::Mismatch && !line.algorithm)
@@ -244,8 +250,9 @@ std::optional<KnownValueCheck> contradictingLine(const PastedValue& pasted, cons
             return;
         if (const std::optional<DigestKind> kind = contradiction(line, selected, list))
             contradicted =
-                KnownValueCheck{Verdict::Mismatch, "说明：另一行写的 " + inNote(line.name) + " 的 " +
-                                                       algorithmOf(*kind).name + " 校验值与文件不符"};
+                KnownValueCheck{Verdict::Mismatch, translated("说明：另一行写的 {name} 的 {algorithm} 校验值与文件不符",
+                                                              {{"name", inNote(line.name)},
+                                                               {"algorithm", algorithmOf(*kind).name}})};
     });
     return contradicted;
 }
@@ -263,12 +270,12 @@ KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected,
                 const auto& [kind, note] = candidates[i];
                 const std::string digest = textOf(list, kind);
                 if ((i == 0) == likeliest && !digest.empty() && lowered(line.digest) == lowered(digest))
-                    return {Verdict::Match, joined("说明：没有一行写的是 " + inNote(fileName) +
-                                                       "，相符的一行写的是 " + inNote(line.name),
+                    return {Verdict::Match, joined(translated("说明：没有一行写的是 {file}，相符的一行写的是 {name}",
+                                                              {{"file", inNote(fileName)}, {"name", inNote(line.name)}}),
                                                    note)};
             }
         }
-    return {Verdict::Mismatch, "说明：粘贴的内容中没有一行写的是 " + inNote(fileName)};
+    return {Verdict::Mismatch, translated("说明：粘贴的内容中没有一行写的是 {file}", {{"file", inNote(fileName)}})};
 }
 
 // The text as it always was compared, blanks around it and ASCII case aside.
@@ -387,15 +394,15 @@ std::optional<PastedSignature> signedBlockIn(std::string_view text) {
 // when they can (its signature good, or by a key the keyring lacks or that expired).
 std::optional<std::string> signatureRefusal(const PastedSignature& signature) {
     if (signature.severalBlocks)
-        return std::string("说明：粘贴的内容中有不止一个签名块，不予校验");
+        return translated("说明：粘贴的内容中有不止一个签名块，不予校验");
     if (!signature.checked)
-        return std::string("说明：粘贴的签名内容还没有核对签名");
+        return translated("说明：粘贴的签名内容还没有核对签名");
     if (signature.checked->form == ListSignature::Form::Malformed)
-        return std::string("说明：粘贴的签名块不完整或格式不对，不予校验");
+        return translated("说明：粘贴的签名块不完整或格式不对，不予校验");
     if (signature.checked->fails() || signature.checked->signatures.empty()) {
         std::string said;
         for (const std::string& line : signatureLinesChinese(*signature.checked))
-            said += (said.empty() ? "说明：" : "；") + line;
+            said += (said.empty() ? noteStart() : noteBreak()) + line;
         return said;
     }
     return std::nullopt;
@@ -405,9 +412,9 @@ std::optional<std::string> signatureRefusal(const PastedSignature& signature) {
 std::string signatureNote(const PastedSignature& signature) {
     std::string note;
     for (const std::string& line : signatureLinesChinese(*signature.checked))
-        note += (note.empty() ? "说明：" : "；") + line;
+        note += (note.empty() ? noteStart() : noteBreak()) + line;
     if (signature.textAround)
-        note += "；签名块之外粘贴的内容没有读";
+        note += noteBreak() + Catalog::text("签名块之外粘贴的内容没有读");
     return note;
 }
 
@@ -476,7 +483,9 @@ KnownValueCheck checkLines(const DigestList& list, DigestKind selected, const Pa
     // A single line is decided by its digest: a renamed download still matches.
     if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
         check.note =
-            joined("说明：这一行写的文件名是 " + inNote(line->name) + "，不是 " + inNote(fileName), check.note);
+            joined(translated("说明：这一行写的文件名是 {name}，不是 {file}",
+                              {{"name", inNote(line->name)}, {"file", inNote(fileName)}}),
+                   check.note);
     return check;
 }
 
@@ -504,9 +513,9 @@ void noteFurtherRead(KnownValueCheck& check, DigestSet made) {
     std::string names;
     for (const Algorithm& a : kAlgorithms)
         if (made.has(a.kind))
-            names += (names.empty() ? "" : "、") + std::string(a.name);
+            names += (names.empty() ? "" : Catalog::text("、")) + std::string(a.name);
     if (!names.empty())
-        check.note = joined("说明：又读了一遍文件，算出 " + names, check.note);
+        check.note = joined(translated("说明：又读了一遍文件，算出 {algorithms}", {{"algorithms", names}}), check.note);
 }
 
 } // namespace jiaoyan

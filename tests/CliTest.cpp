@@ -21,9 +21,10 @@ struct CliRun {
     std::string out;
 };
 
-// With `withErrors` standard error comes after standard output.
-CliRun cli(const std::string& args, bool withErrors = false) {
-    std::string command = std::string(JIAOYAN_CLI) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+// With `withErrors` standard error comes after standard output. `environment` goes
+// before the command ("env LC_ALL=C.UTF-8 ").
+CliRun cli(const std::string& args, bool withErrors = false, const std::string& environment = {}) {
+    std::string command = environment + JIAOYAN_CLI + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = ::popen(command.c_str(), "r");
     CliRun run{-1, {}};
     char buffer[4096];
@@ -116,6 +117,49 @@ TEST(Cli, UnwritableOutputHelpAndVersion) {
     CliRun version = cli("--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "jiaoyan-cli " JIAOYAN_VERSION "\n");
+}
+
+// The command line speaks the locale's language, but what it writes in coreutils' form
+// (verify, sum) stays byte for byte what scripts read under C.
+TEST(Cli, TheLanguageFollowsTheLocaleButCoreutilsFormDoesNot) {
+    TempDir dir;
+    const std::string abc = quoted(dir.write("abc", "abc"));
+    const std::string sums = quoted(dir.write("SHA256SUMS",
+                                              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  abc\n"
+                                              "0000000000000000000000000000000000000000000000000000000000000000  abc\n"
+                                              "not a line\n"));
+    std::filesystem::create_directories(dir / "alone");
+    const std::string lonely = quoted(dir.write("alone/f", "f"));
+    const auto in = [](const std::string& locale, const std::string& args, bool withErrors = true) {
+        return cli(args, withErrors, "env -u LANGUAGE -u LC_MESSAGES LC_ALL=" + locale + " ");
+    };
+    const std::string verify = "verify " + sums, sum = "sum SHA256 " + abc + " " + abc;
+    const CliRun verifyUnderC = in("C.UTF-8", verify), sumUnderC = in("C.UTF-8", sum);
+    struct Case {
+        const char* locale;
+        const char* usage;
+        const char* failed;
+        const char* note;
+        const char* noList;
+    };
+    for (const Case& c : {Case{"C.UTF-8", "usage: jiaoyan-cli", "校验失败! 文件信息与已知内容不相同!\n",
+                               "说明：校验值从第 1 个字符起不同\n", ": no checksum list beside it names it"},
+                          Case{"en_US.UTF-8", "usage: jiaoyan-cli", "Check failed! The file does not match the known value!\n",
+                               "Note: the values differ from character 1 on\n", ": no checksum list beside it names it"},
+                          Case{"zh_CN.UTF-8", "用法：jiaoyan-cli", "校验失败! 文件信息与已知内容不相同!\n",
+                               "说明：校验值从第 1 个字符起不同\n", "：旁边没有列出它的校验清单"}}) {
+        EXPECT_EQ(in(c.locale, "--help", false).out.rfind(c.usage, 0), 0u) << c.locale;
+        const CliRun checked = in(c.locale, "check MD5 000150983cd24fb0d6963f7d28e17f72 " + abc);
+        EXPECT_EQ(checked.code, 1) << c.locale;
+        EXPECT_EQ(in(c.locale, "check MD5 000150983cd24fb0d6963f7d28e17f72 " + abc, false).out, c.failed) << c.locale;
+        EXPECT_NE(checked.out.find(c.note), std::string::npos) << c.locale; // standard error, in either order
+        EXPECT_NE(in(c.locale, "check " + lonely).out.find(c.noList), std::string::npos) << c.locale;
+        const CliRun verified = in(c.locale, verify), summed = in(c.locale, sum);
+        EXPECT_EQ(verified.out, verifyUnderC.out) << c.locale;
+        EXPECT_EQ(verified.code, verifyUnderC.code) << c.locale;
+        EXPECT_EQ(summed.out, sumUnderC.out) << c.locale;
+    }
+    EXPECT_NE(verifyUnderC.out.find("abc: FAILED"), std::string::npos) << verifyUnderC.out;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ProgressWindow.h"
 #include "TransparentLabel.h"
 
+#include <QAction>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QStringList>
@@ -148,6 +149,26 @@ TEST_F(English, ADownloadDroppedWithItsList) {
                                 "Mismatch: b on line 2 of the list " +
                                     QString::fromStdString(sums));
     EXPECT_FALSE(holdsChinese(resultText())) << resultText().toStdString();
+}
+
+TEST_F(English, KnownValueNotesCaptionAndSaveEntries) {
+    drop(kCheckFrame, {dir.write("abc", "abc")});
+    typeKnownValue("000150983cd24fb0d6963f7d28e17f72");
+    click(kCheckVerifyButton);
+    EXPECT_EQ(boxes.lastText(), "Check failed! The file does not match the known value!");
+    EXPECT_EQ(boxes.boxes.back().caption, "Information");
+    EXPECT_TRUE(resultText().endsWith(shown("Note: the values differ from character 1 on\r\n")))
+        << resultText().toStdString();
+    typeKnownValue("900150983cd24fb0d6963f7d28e17f72  other.iso");
+    click(kCheckVerifyButton);
+    EXPECT_EQ(boxes.lastText(), "Check passed! The file matches the known value!");
+    EXPECT_TRUE(resultText().endsWith(shown("Note: this line names the file other.iso, not abc\r\n")))
+        << resultText().toStdString();
+    EXPECT_FALSE(holdsChinese(resultText())) << resultText().toStdString();
+
+    ASSERT_NE(handlers.findChild<QAction*>("saveList"), nullptr);
+    EXPECT_EQ(handlers.findChild<QAction*>("saveList")->text(), "Save as Checksum List…");
+    EXPECT_EQ(handlers.findChild<QAction*>("saveSignedList")->text(), "Save and Sign…");
 }
 
 TEST(EnglishReport, TheUnreadableAndEscapedLines) {

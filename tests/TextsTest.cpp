@@ -174,6 +174,20 @@ TEST(Catalog, EveryRowHasItsChineseAndEnglishFormsWithTheSamePlaceholdersAndBrea
         EXPECT_FALSE(holdsChinese(row.text)) << "Chinese in the English form: " << row.text;
 }
 
+// Two known-value notes join into one by cutting the second's start: every note's
+// row begins, in every language, with what the start's own row says.
+TEST(Catalog, EveryNoteBeginsWithTheNoteStartInEveryLanguage) {
+    const std::string start = "说明：";
+    for (const auto& [language, rows] : languageFiles()) {
+        const auto own = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.source == start; });
+        ASSERT_NE(own, rows.end()) << language;
+        for (const Row& row : rows)
+            if (row.source.starts_with(start)) {
+                EXPECT_TRUE(row.text.starts_with(own->text)) << language << ": " << row.text;
+            }
+    }
+}
+
 // A Chinese locale shows the Chinese texts exactly as the C locale does: only the
 // command line's own English texts change.
 TEST(Catalog, ChineseKeepsEveryChineseSourceByteForByte) {

@@ -106,4 +106,6 @@ std::string fill(std::string_view text, const Fields& fields) {
     return out;
 }
 
+std::string translated(const char* source, const Fields& fields) { return fill(Catalog::text(source), fields); }
+
 } // namespace jiaoyan

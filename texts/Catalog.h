@@ -47,4 +47,7 @@ private:
 using Fields = std::vector<std::pair<std::string, std::string>>;
 std::string fill(std::string_view text, const Fields& fields);
 
+// The row of `source` in the user's language, with `fields` put in.
+std::string translated(const char* source, const Fields& fields = {});
+
 } // namespace jiaoyan

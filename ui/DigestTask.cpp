@@ -1,5 +1,6 @@
 #include "DigestTask.h"
 
+#include "Catalog.h"
 #include "CryptoProvider.h"
 #include "DigestTaskTesting.h"
 
@@ -140,8 +141,7 @@ std::shared_ptr<DigestTask> DigestTask::startListCheck(const std::vector<std::st
                 lists,
                 [t](const ListsProgress& p) {
                     t->progress(p.bytesDone, p.bytesTotal);
-                    t->setDetail("第 " + std::to_string(p.filesDone + 1) + " / " + std::to_string(p.filesTotal) +
-                                 " 个文件：" + shownName(p.current));
+                    t->setDetail(fileOfFiles(p.filesDone + 1, p.filesTotal, p.current));
                 },
                 job, kept);
         } catch (...) {
@@ -165,6 +165,12 @@ std::shared_ptr<DigestTask> DigestTask::startWork(const std::string& name, std::
         }
     });
     return task;
+}
+
+std::string DigestTask::fileOfFiles(std::size_t number, std::size_t total, const std::string& name) {
+    return translated("第 {number} / {total} 个文件：{name}", {{"number", std::to_string(number)},
+                                                              {"total", std::to_string(total)},
+                                                              {"name", shownName(name)}});
 }
 
 void DigestTask::setDetail(const std::string& detail) {

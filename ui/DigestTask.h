@@ -71,6 +71,8 @@ public:
 
     // A line under the names in the progress window ("file 3 of 64: name").
     void setDetail(const std::string& detail);
+    // The detail while many files are read: "第 2 / 5 个文件：name".
+    static std::string fileOfFiles(std::size_t number, std::size_t total, const std::string& name);
     QString detail() const;
     const std::atomic<bool>& cancelFlag() const { return m_cancel; }
 

@@ -1,5 +1,6 @@
 #include "FileOpener.h"
 
+#include "Catalog.h"
 #include "ControlLayout.h"
 #include "DigestTask.h"
 #include "DroppedFiles.h"
@@ -27,8 +28,8 @@ FileOpener::FileOpener(MainWindow& window, std::function<bool()> holdsFile1, QOb
     : QObject(parent), m_window(window), m_holdsFile1(std::move(holdsFile1)), m_lastFolder(QDir::homePath()) {
     for (const DropArea& area : kDropAreas) {
         QWidget* frame = window.control(area.frame);
-        frame->setAccessibleName(QString::fromUtf8(area.accessibleName));
-        frame->setAccessibleDescription(QString::fromUtf8(area.accessibleDescription));
+        frame->setAccessibleName(QString::fromUtf8(Catalog::text(area.accessibleName)));
+        frame->setAccessibleDescription(QString::fromUtf8(Catalog::text(area.accessibleDescription)));
         frame->installEventFilter(this);
         connect(window.dropObject(area.dropObject), &DropObject::filesDropped, this, &FileOpener::remember);
     }

@@ -1,5 +1,6 @@
 #include "KnownValuePage.h"
 
+#include "Catalog.h"
 #include "MainWindow.h"
 #include "MessageSink.h"
 #include "PastedValue.h"
@@ -37,7 +38,7 @@ void addFurtherDigests(DigestList& digests, const DigestOutcome& made) {
 Handler KnownValuePage::knownValue() {
     const DigestList& list = m_check.list();
     if (list.empty() || list.size() > kDigestCount) {
-        co_await InformationBox(kDropFirst);
+        co_await InformationBox(Catalog::text(kDropFirst));
         co_return;
     }
     MainWindow& window = m_context.window();

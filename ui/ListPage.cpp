@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::size_t kMostListLines = 10000;
 
-std::string text(const char* source, const Fields& fields = {}) {
-    return fill(Catalog::text(source), fields);
-}
-
 std::string number(std::size_t n) { return std::to_string(n); }
 
 std::string listReport(const ListsOutcome& outcome) {
@@ -28,49 +24,49 @@ std::string listReport(const ListsOutcome& outcome) {
     std::size_t unlisted = 0;
     for (const CheckedList& list : outcome.lists) {
         if (outcome.lists.size() > 1 || outcome.filesGiven)
-            report += text("清单：{list}\r\n", {{"list", shownName(list.path)}});
+            report += translated("清单：{list}\r\n", {{"list", shownName(list.path)}});
         if (!list.error.empty()) {
-            report += text("无法读取清单  {list}：{error}\r\n",
-                           {{"list", shownName(list.path)}, {"error", list.error}});
+            report += translated("无法读取清单  {list}：{error}\r\n",
+                           {{"list", shownName(list.path)}, {"error", Catalog::text(list.error.c_str())}});
             continue;
         }
         for (const std::string& line : signatureLinesChinese(list.signature))
             report += line + "\r\n";
         if (list.malformed)
-            report += text("清单中有 {count} 行不是校验行，已略过\r\n", {{"count", number(list.malformed)}});
+            report += translated("清单中有 {count} 行不是校验行，已略过\r\n", {{"count", number(list.malformed)}});
         unlisted += list.unkept;
         for (const CheckedList::Entry& e : list.entries) {
             const char* line = e.missing                                 ? "未找到  {name}\r\n"
                                : e.status == EntryResult::Status::Ok     ? "成功  {name}\r\n"
                                : e.status == EntryResult::Status::Failed ? "失败  {name}\r\n"
                                                                          : "无法读取  {name}\r\n";
-            report += text(line, {{"name", shownName(e.name)}});
+            report += translated(line, {{"name", shownName(e.name)}});
         }
     }
     if (unlisted)
-        report += text("…… 另有 {count} 个文件未列出\r\n", {{"count", number(unlisted)}});
-    report += text("共 {total} 个文件：成功 {ok} 个，失败 {failed} 个，无法读取 {unreadable} 个\r\n",
+        report += translated("…… 另有 {count} 个文件未列出\r\n", {{"count", number(unlisted)}});
+    report += translated("共 {total} 个文件：成功 {ok} 个，失败 {failed} 个，无法读取 {unreadable} 个\r\n",
                    {{"total", number(outcome.ok + outcome.failed + outcome.unreadable)},
                     {"ok", number(outcome.ok)},
                     {"failed", number(outcome.failed)},
                     {"unreadable", number(outcome.unreadable)}});
     if (outcome.missing)
-        report += text("另有 {count} 个文件不在清单所在的文件夹中，没有校验\r\n",
+        report += translated("另有 {count} 个文件不在清单所在的文件夹中，没有校验\r\n",
                        {{"count", number(outcome.missing)}});
     for (const CheckedFile& file : outcome.files)
         if (file.lists.empty())
             report +=
-                text(outcome.lists.empty() ? "旁边没有找到校验清单  {name}\r\n" : "没有清单列出  {name}\r\n",
+                translated(outcome.lists.empty() ? "旁边没有找到校验清单  {name}\r\n" : "没有清单列出  {name}\r\n",
                      {{"name", shownName(fileNameOf(file.path))}});
     if (outcome.cancelled)
-        report += text("已取消：其余文件没有校验\r\n");
+        report += translated("已取消：其余文件没有校验\r\n");
     return report;
 }
 
 // Of files checked against lists: a paragraph for each file.
 std::string filesVerdict(const ListsOutcome& outcome) {
     if (outcome.lists.empty())
-        return text(
+        return translated(
             outcome.listsLookedUp
                 ? "文件旁边没有找到列出它的校验清单! 请把发布的校验值粘贴到“输入文件信息比对校验”页校验。"
                 : "没有拖入校验清单!");
@@ -78,7 +74,7 @@ std::string filesVerdict(const ListsOutcome& outcome) {
     for (const CheckedFile& file : outcome.files) {
         if (!verdict.empty())
             verdict += "\n";
-        verdict += text("{name}：", {{"name", shownName(fileNameOf(file.path))}});
+        verdict += translated("{name}：", {{"name", shownName(fileNameOf(file.path))}});
         const FileDecision decision = decideFile(outcome, file);
         const auto entryOf = [&](std::size_t e) {
             const FileEntry& entry = file.entries[e];
@@ -88,23 +84,23 @@ std::string filesVerdict(const ListsOutcome& outcome) {
         };
         switch (decision.verdict) {
         case FileDecision::Verdict::NotNamed:
-            verdict += text("没有一份清单列出这个文件，没有校验!");
+            verdict += translated("没有一份清单列出这个文件，没有校验!");
             continue;
-        case FileDecision::Verdict::Unreadable: verdict += text("无法读取，没有校验!"); continue;
+        case FileDecision::Verdict::Unreadable: verdict += translated("无法读取，没有校验!"); continue;
         case FileDecision::Verdict::ListFailed:
-            verdict += text("有列出它的清单无法使用! 无法确认文件是否完好，谨防假冒文件!");
+            verdict += translated("有列出它的清单无法使用! 无法确认文件是否完好，谨防假冒文件!");
             continue;
         case FileDecision::Verdict::Mismatch:
-            verdict += text("与清单不符! 谨防假冒文件!");
+            verdict += translated("与清单不符! 谨防假冒文件!");
             for (std::size_t e : decision.disagreeing)
-                verdict += text("\n不符：清单 {list} 第 {line} 行的 {name}", entryOf(e));
+                verdict += translated("\n不符：清单 {list} 第 {line} 行的 {name}", entryOf(e));
             continue;
         case FileDecision::Verdict::SignerMissing:
         case FileDecision::Verdict::Intact: break;
         }
-        verdict += text("与清单相符，文件完好。");
+        verdict += translated("与清单相符，文件完好。");
         for (std::size_t e : decision.matchedByLastPart)
-            verdict += text("\n按文件名相符：清单 {list} 第 {line} 行的 {name}", entryOf(e));
+            verdict += translated("\n按文件名相符：清单 {list} 第 {line} 行的 {name}", entryOf(e));
         // Whether each list is what its publisher signed, each line said once.
         std::vector<std::string> said;
         for (std::size_t list : file.lists)
@@ -114,19 +110,19 @@ std::string filesVerdict(const ListsOutcome& outcome) {
         for (const std::string& line : said)
             verdict += "\n" + line;
         if (decision.damageOnly)
-            verdict += text("\n只有 CRC-32 或 xxHash 校验值与文件相符：它们只能发现损坏，不能证明文件真实");
+            verdict += translated("\n只有 CRC-32 或 xxHash 校验值与文件相符：它们只能发现损坏，不能证明文件真实");
         if (decision.signatureUnearned)
-            verdict += text("\n签名有效的清单没有用密码学校验值列出这个文件：不能证明文件真实");
+            verdict += translated("\n签名有效的清单没有用密码学校验值列出这个文件：不能证明文件真实");
     }
     return verdict;
 }
 
 std::string listVerdict(const ListsOutcome& outcome) {
     if (outcome.cancelled)
-        return text("校验已取消! 已校验的文件见结果框。");
+        return translated("校验已取消! 已校验的文件见结果框。");
     if (std::any_of(outcome.lists.begin(), outcome.lists.end(),
                     [](const CheckedList& l) { return l.signature.form == ListSignature::Form::Malformed; }))
-        return text("清单不是格式完好的签名清单! 清单可能被篡改过!");
+        return translated("清单不是格式完好的签名清单! 清单可能被篡改过!");
     // A signature that could not be checked at all is said apart from a bad one: the
     // user may mend what stopped the check (a temporary folder, a keyring) and check again.
     const auto anySignature = [&](auto holds) {
@@ -137,25 +133,25 @@ std::string listVerdict(const ListsOutcome& outcome) {
     };
     using Status = Signature::Status;
     if (anySignature([](Status s) { return s == Status::Bad || s == Status::RevokedKey; }))
-        return text("清单的签名无效或签名密钥已吊销! 清单可能被篡改过!");
+        return translated("清单的签名无效或签名密钥已吊销! 清单可能被篡改过!");
     if (anySignature([](Status s) { return s == Status::CannotCheck; }))
-        return text("清单的签名无法检查! 无法确认清单是否真实，谨防假冒文件!");
+        return translated("清单的签名无法检查! 无法确认清单是否真实，谨防假冒文件!");
     if (outcome.filesGiven && std::any_of(outcome.lists.begin(), outcome.lists.end(),
                                           [](const CheckedList& l) { return !l.error.empty(); }))
-        return text("有校验清单无法读取! 无法确认文件是否完好，谨防假冒文件!");
+        return translated("有校验清单无法读取! 无法确认文件是否完好，谨防假冒文件!");
     if (outcome.filesGiven)
         return filesVerdict(outcome);
     const std::size_t checked = outcome.ok + outcome.failed + outcome.unreadable;
     if (checked == 0)
-        return text(outcome.missing ? "清单中的文件一个也没找到!" : "清单中没有可以校验的文件!");
+        return translated(outcome.missing ? "清单中的文件一个也没找到!" : "清单中没有可以校验的文件!");
     const bool listsRead = std::all_of(outcome.lists.begin(), outcome.lists.end(),
                                        [](const CheckedList& l) { return l.error.empty(); });
     if (outcome.failed || outcome.unreadable || !listsRead)
-        return text("清单中有文件校验失败或无法读取! 谨防假冒文件!");
+        return translated("清单中有文件校验失败或无法读取! 谨防假冒文件!");
     if (outcome.missing)
-        return text("清单中找到的 {checked} 个文件全部校验成功! 另有 {missing} 个文件没有找到，没有校验。",
+        return translated("清单中找到的 {checked} 个文件全部校验成功! 另有 {missing} 个文件没有找到，没有校验。",
                     {{"checked", number(checked)}, {"missing", number(outcome.missing)}});
-    return text("清单中的文件全部校验成功!");
+    return translated("清单中的文件全部校验成功!");
 }
 
 } // namespace

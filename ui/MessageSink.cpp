@@ -1,9 +1,11 @@
 #include "MessageSink.h"
 
+#include "Catalog.h"
+
 namespace jiaoyan::ui {
 namespace {
 
-const QString kInformationCaption = QStringLiteral("信息：");
+QString informationCaption() { return QString::fromUtf8(Catalog::text("信息：")); }
 
 class RealMessageBox : public MessageSink {
 public:
@@ -45,7 +47,7 @@ void MessageSink::install(MessageSink* sink) { installed = sink; }
 
 bool InformationBox::await_suspend(Handler::Handle handle) {
     const Suspended suspended = Suspended::of(handle);
-    const bool closedAlready = MessageSink::current().open(kInformationCaption, m_text, QMessageBox::NoIcon,
+    const bool closedAlready = MessageSink::current().open(informationCaption(), m_text, QMessageBox::NoIcon,
                                                            [suspended] { suspended.wake(); });
     return !closedAlready;
 }

@@ -1,5 +1,6 @@
 #include "PageContext.h"
 
+#include "Catalog.h"
 #include "DigestSlot.h"
 #include "DigestTask.h"
 #include "MainWindow.h"
@@ -38,7 +39,7 @@ Handler immediately(std::function<void()> work) {
     co_return;
 }
 
-Handler dropFirst() { co_await InformationBox(kDropFirst); }
+Handler dropFirst() { co_await InformationBox(Catalog::text(kDropFirst)); }
 
 std::vector<std::string> pathsOf(const QByteArrayList& dropped) {
     std::vector<std::string> paths;

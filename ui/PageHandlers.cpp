@@ -1,5 +1,6 @@
 #include "PageHandlers.h"
 
+#include "Catalog.h"
 #include "DigestTask.h"
 #include "MainWindow.h"
 #include "ResultBox.h"
@@ -20,7 +21,7 @@ PageHandlers::PageHandlers(MainWindow& window, DigestList& file1, DigestList& fi
 // the single-file page is shown.
 void PageHandlers::addSaveActions(MainWindow& window) {
     for (const bool sign : {false, true}) {
-        auto* action = new QAction(sign ? QStringLiteral("保存并签名…") : QStringLiteral("保存为校验清单…"), this);
+        auto* action = new QAction(QString::fromUtf8(Catalog::text(sign ? "保存并签名…" : "保存为校验清单…")), this);
         action->setObjectName(sign ? QStringLiteral("saveSignedList") : QStringLiteral("saveList"));
         action->setShortcut(sign ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) : QKeySequence(Qt::CTRL | Qt::Key_S));
         action->setShortcutContext(Qt::WindowShortcut);

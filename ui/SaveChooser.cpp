@@ -1,5 +1,7 @@
 #include "SaveChooser.h"
 
+#include "Catalog.h"
+
 #include <QFileDialog>
 
 namespace jiaoyan::ui {
@@ -9,7 +11,7 @@ class RealSaveDialog : public SaveChooser {
 public:
     void choose(QWidget* over, const QString& folder, const QString& name, const QStringList& filters,
                 std::function<void(const QString&)> chosen) override {
-        auto* dialog = new QFileDialog(over, QStringLiteral("保存校验清单"), folder);
+        auto* dialog = new QFileDialog(over, QString::fromUtf8(Catalog::text("保存校验清单")), folder);
         dialog->setObjectName(QStringLiteral("jiaoyanSaveChooser"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setAcceptMode(QFileDialog::AcceptSave);

@@ -1,5 +1,6 @@
 #include "SingleFilePage.h"
 
+#include "Catalog.h"
 #include "DigestTask.h"
 #include "FileSource.h"
 #include "FolderFiles.h"
@@ -24,9 +25,10 @@ constexpr const char* kReportSeparator = "==============================\r\n";
 std::string gapsOf(const FolderFiles& folder, std::size_t reported) {
     std::string text;
     for (const FolderFiles::Gap& gap : folder.unreadable())
-        text += std::string(gap.folder ? "无法读取文件夹 " : "无法读取 ") + shownName(gap.path) + "：" + gap.reason + "\r\n";
-    text += "共报告 " + std::to_string(reported) + " 个文件，另有 " + std::to_string(folder.unreadable().size()) +
-            " 处无法读取：这个文件夹没有完整校验!\r\n";
+        text += translated(gap.folder ? "无法读取文件夹 {path}：{reason}\r\n" : "无法读取 {path}：{reason}\r\n",
+                           {{"path", shownName(gap.path)}, {"reason", gap.reason}});
+    text += translated("共报告 {reported} 个文件，另有 {unreadable} 处无法读取：这个文件夹没有完整校验!\r\n",
+                       {{"reported", std::to_string(reported)}, {"unreadable", std::to_string(folder.unreadable().size())}});
     return text;
 }
 
@@ -60,8 +62,7 @@ QByteArrayList folderReports(const FolderFiles& folder, DigestTask& self, Report
     for (std::size_t i = 0; i < count; ++i) {
         const FolderFiles::File& f = folder.files()[i];
         if (count > 1)
-            self.setDetail("第 " + std::to_string(i + 1) + " / " + std::to_string(count) + " 个文件：" +
-                           shownName(fileNameOf(f.path)));
+            self.setDetail(DigestTask::fileOfFiles(i + 1, count, fileNameOf(f.path)));
         const std::uint64_t at = before;
         before += static_cast<std::uint64_t>(f.size);
         FileSource source(folder.descriptor(), f.beneath);
@@ -94,8 +95,7 @@ QByteArrayList reportsOf(const std::vector<std::string>& paths, DigestTask& self
     QByteArrayList reports;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (paths.size() > 1)
-            self.setDetail("第 " + std::to_string(i + 1) + " / " + std::to_string(paths.size()) + " 个文件：" +
-                           shownName(fileNameOf(paths[i])));
+            self.setDetail(DigestTask::fileOfFiles(i + 1, paths.size(), fileNameOf(paths[i])));
         const FileReport report = DigestTask::reportOf(paths[i], self.jobFor(DigestSet::report(), before, total));
         if (report.status == DigestOutcome::Status::Cancelled)
             return {};
@@ -136,15 +136,18 @@ Handler SingleFilePage::reports(std::vector<std::string> paths) {
 
 namespace {
 
-const QString kSaveCaption = QStringLiteral("保存校验清单");
+QString shown(const char* source) { return QString::fromUtf8(Catalog::text(source)); }
 
 QStringList listFilters() {
-    return {QStringLiteral("SHA-256 校验清单 (SHA256SUMS *.sha256)"), QStringLiteral("SHA-512 校验清单 (SHA512SUMS *.sha512)"),
-            QStringLiteral("SHA-1 校验清单 (SHA1SUMS *.sha1)"),       QStringLiteral("MD5 校验清单 (MD5SUMS *.md5)"),
-            QStringLiteral("SFV 校验清单 (*.sfv)"),                   QStringLiteral("所有文件 (*)")};
+    QStringList filters;
+    for (const char* filter : {"SHA-256 校验清单 (SHA256SUMS *.sha256)", "SHA-512 校验清单 (SHA512SUMS *.sha512)",
+                               "SHA-1 校验清单 (SHA1SUMS *.sha1)", "MD5 校验清单 (MD5SUMS *.md5)", "SFV 校验清单 (*.sfv)",
+                               "所有文件 (*)"})
+        filters << shown(filter);
+    return filters;
 }
 
-std::string count(std::size_t n) { return std::to_string(n) + " 个"; }
+std::string number(std::size_t n) { return std::to_string(n); }
 
 // What was left out, one sentence; empty when nothing was.
 std::string leftOutText(const MadeList& made) {
@@ -153,26 +156,26 @@ std::string leftOutText(const MadeList& made) {
     std::string parts;
     auto add = [&](std::size_t n, const char* what) {
         if (n)
-            parts += (parts.empty() ? "" : "，") + count(n) + what;
+            parts += (parts.empty() ? "" : Catalog::text("，")) + translated(what, {{"count", number(n)}});
     };
-    add(made.unread, "无法读取（或是文件夹、已不存在）");
-    add(made.ownFiles, "是这份清单本身或它的签名");
-    add(made.unnamable, "名字含换行，SFV 清单写不下");
-    return "未列入 " + count(made.leftOut()) + "文件：" + parts + "。\r\n";
+    add(made.unread, "{count} 个无法读取（或是文件夹、已不存在）");
+    add(made.ownFiles, "{count} 个是这份清单本身或它的签名");
+    add(made.unnamable, "{count} 个名字含换行，SFV 清单写不下");
+    return translated("未列入 {count} 个文件：{parts}。\r\n", {{"count", number(made.leftOut())}, {"parts", parts}});
 }
 
 std::string refusalText(const std::string& name, DigestKind kind) {
     const std::string algorithm = algorithmOf(kind).name;
-    return "「" + shownName(name) + "」是 " + algorithm +
-           " 清单的名字，这里算出的只有 MD5、SHA1、SHA256、SHA512 和 CRC32：请换一个名字（如 SHA256SUMS），"
-           "或用 jiaoyan-cli sum " + algorithm + " 做这份清单。";
+    return translated("「{name}」是 {algorithm} 清单的名字，这里算出的只有 MD5、SHA1、SHA256、SHA512 和 CRC32："
+                      "请换一个名字（如 SHA256SUMS），或用 jiaoyan-cli sum {algorithm} 做这份清单。",
+                      {{"name", shownName(name)}, {"algorithm", algorithm}});
 }
 
 std::string staleQuestion(const std::string& listPath, const std::vector<std::string>& stale) {
-    std::string text = shownName(fileNameOf(listPath)) + " 旁边有旧的签名文件：\r\n";
+    std::string text = translated("{list} 旁边有旧的签名文件：\r\n", {{"list", shownName(fileNameOf(listPath))}});
     for (const std::string& s : stale)
         text += shownName(fileNameOf(s)) + "\r\n";
-    return text + "新清单保存后它们就不再相符，留着会被当作清单遭篡改。保存后删除它们吗？";
+    return text + Catalog::text("新清单保存后它们就不再相符，留着会被当作清单遭篡改。保存后删除它们吗？");
 }
 
 struct SaveWork {
@@ -184,20 +187,22 @@ struct SaveWork {
 std::string outcomeText(const std::string& listPath, const SaveWork& work, bool staleKept) {
     const std::string name = shownName(listPath);
     if (work.made.written == 0)
-        return "没有可以列入清单的文件，清单没有保存。\r\n" + leftOutText(work.made);
+        return Catalog::text("没有可以列入清单的文件，清单没有保存。\r\n") + leftOutText(work.made);
     if (!work.saved.saved) {
         if (work.saved.cancelled)
-            return "没有输入密码：清单没有签名，也没有保存。";
-        return "校验清单没有保存：" + work.saved.error + "\r\n窗口中的结果都还在。";
+            return Catalog::text("没有输入密码：清单没有签名，也没有保存。");
+        return translated("校验清单没有保存：{error}\r\n窗口中的结果都还在。", {{"error", Catalog::text(work.saved.error.c_str())}});
     }
-    std::string text = "校验清单已保存：" + name + "\r\n列入 " + count(work.made.written) + "文件。\r\n" +
+    std::string text = translated("校验清单已保存：{name}\r\n列入 {count} 个文件。\r\n",
+                                  {{"name", name}, {"count", number(work.made.written)}}) +
                        leftOutText(work.made);
     if (!work.saved.signaturePath.empty())
-        text += "签名已保存：" + shownName(work.saved.signaturePath) + "（密钥 " + work.saved.signer + "）\r\n";
+        text += translated("签名已保存：{file}（密钥 {key}）\r\n",
+                           {{"file", shownName(work.saved.signaturePath)}, {"key", work.saved.signer}});
     for (const std::string& s : work.notRemoved)
-        text += "旧的签名 " + shownName(s) + " 删除不了，它与新清单不相符。\r\n";
+        text += translated("旧的签名 {file} 删除不了，它与新清单不相符。\r\n", {{"file", shownName(s)}});
     if (staleKept)
-        text += "旧的签名文件留在原处，它们与新清单不相符。\r\n";
+        text += Catalog::text("旧的签名文件留在原处，它们与新清单不相符。\r\n");
     return text;
 }
 
@@ -208,7 +213,7 @@ void SingleFilePage::saveList(bool sign) { m_context.post(savedList(sign)); }
 Handler SingleFilePage::savedList(bool sign) {
     const std::shared_ptr<const ReportedFiles> files = m_context.reportedFiles();
     if (!files || files->empty()) {
-        co_await InformationBox(kDropFirst);
+        co_await InformationBox(Catalog::text(kDropFirst));
         co_return;
     }
     const QString chosen = co_await SavePathChosen(&m_context.window(), QFile::decodeName(commonFolderOf(*files).c_str()),
@@ -223,7 +228,7 @@ Handler SingleFilePage::savedList(bool sign) {
     }
     const std::vector<std::string> stale = staleSignatures(listPath, sign);
     const bool removeStale =
-        !stale.empty() && co_await QuestionBox(kSaveCaption, QString::fromStdString(staleQuestion(listPath, stale)));
+        !stale.empty() && co_await QuestionBox(shown("保存校验清单"), QString::fromStdString(staleQuestion(listPath, stale)));
 
     // Off the window's thread: a list of many files, a disk that is slow, a passphrase asked.
     auto work = std::make_shared<SaveWork>();

@@ -6,7 +6,11 @@ the result box read back through the clipboard, message boxes found by their X
 window name and read through AT-SPI. Every wait is on a condition, with a generous
 time-out; nothing is assumed to have happened after a fixed delay.
 
-usage: run_e2e.py JIAOYAN JIAOYAN_CLI DRAG_SOURCE
+usage: run_e2e.py JIAOYAN JIAOYAN_CLI DRAG_SOURCE [SCREENSHOT] [--lang LANG]
+
+Without --lang the whole run, under C.UTF-8. With --lang (en_US.UTF-8, zh_CN.UTF-8) a
+short run under that LANG: the window's texts read back through AT-SPI, a report, a
+message box, all in the locale's language.
 """
 import hashlib
 import os
@@ -19,6 +23,17 @@ import tempfile
 import threading
 import time
 
+LANG = "C.UTF-8"
+if "--lang" in sys.argv:
+    at = sys.argv.index("--lang")
+    LANG = sys.argv[at + 1]
+    del sys.argv[at:at + 2]
+CHINESE = LANG in ("C.UTF-8", "C", "POSIX") or LANG.startswith("zh")
+# The window's title, the message box's caption and the progress window's title as
+# the run's locale has them.
+TITLE = "^文件校验工具" if CHINESE else "^File Checker"
+BOX = "信息：" if CHINESE else "Information"
+PROGRESS = "^正在读取文件$" if CHINESE else "^Reading Files$"
 JIAOYAN, CLI, SOURCE = sys.argv[1:4]
 SCREENSHOT = sys.argv[4] if len(sys.argv) > 4 else None  # where to keep the list page after a signed drop
 STEP_TIMEOUT = 120
@@ -49,7 +64,7 @@ class Session:
         for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):  # LANG alone names the locale the run expects
             self.env.pop(name, None)
         self.env.update({"QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": workdir, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                         "NO_AT_BRIDGE": "0", "LANG": "C.UTF-8"})
+                         "NO_AT_BRIDGE": "0", "LANG": LANG})
         self.start_x()
         self.start_bus()
 
@@ -82,8 +97,14 @@ class Session:
         self.procs.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
 
+    def helper_env(self):
+        """The helpers' (xdotool, xclip) environment: a UTF-8 locale of their own, which
+        every system has, so that a window name in Chinese reaches them whatever LANG is."""
+        return dict(self.env, LC_ALL="C.UTF-8")
+
     def run(self, *cmd, input=None, timeout=STEP_TIMEOUT, check=True):
-        return subprocess.run(cmd, env=self.env, input=input, capture_output=True, timeout=timeout, check=check)
+        return subprocess.run(cmd, env=self.helper_env(), input=input, capture_output=True, timeout=timeout,
+                              check=check)
 
     def xdo(self, *args):
         return self.run("xdotool", *args).stdout.decode()
@@ -94,8 +115,8 @@ class Session:
 
     def set_clipboard(self, text, target="UTF8_STRING"):
         """Puts text on the clipboard and returns once the clipboard gives it back."""
-        self.spawn("xclip", "-selection", "clipboard", "-t", target, "-i",
-                   stdin=subprocess.PIPE).communicate(text.encode(), 5)
+        self.spawn("xclip", "-selection", "clipboard", "-t", target, "-i", stdin=subprocess.PIPE,
+                   env=self.helper_env()).communicate(text.encode(), 5)
         wait_for(lambda: self.clipboard(target) == text, "xclip to hold the clipboard")
 
     def windows(self, *criteria):
@@ -115,7 +136,8 @@ class Session:
         return (where["X"], where["Y"]) == (x, y)
 
     def spawn(self, *cmd, **kw):
-        p = subprocess.Popen(cmd, env=self.env, **kw)
+        kw.setdefault("env", self.env)
+        p = subprocess.Popen(cmd, **kw)
         self.procs.append(p)
         return p
 
@@ -169,7 +191,7 @@ class Tool:
     def window_or_end(self):
         if self.proc.poll() is not None:
             raise AssertionError("the tool ended before its window was shown, exit code %d" % self.proc.returncode)
-        return (self.s.windows("--name", "^文件校验工具") or [None])[0]
+        return (self.s.windows("--name", TITLE) or [None])[0]
 
     def at(self, point):
         return str(self.x + point[0]), str(self.y + point[1])
@@ -288,7 +310,7 @@ class Tool:
         return self.proc.wait(STEP_TIMEOUT)
 
     def progress_shown(self):
-        found = self.s.windows("--name", "^正在读取文件$")
+        found = self.s.windows("--name", PROGRESS)
         return found is None or bool(found)  # a failed search is no proof that it is gone
 
     def result_text(self, timeout=STEP_TIMEOUT):
@@ -325,11 +347,11 @@ class Tool:
         return last[0]
 
     def message_box(self):
-        box = self.s.window("--name", "^信息：$", what="the message box")
-        text = wait_for(lambda: accessible_text(self.s.env, "信息："), "the message box through AT-SPI")
+        box = self.s.window("--name", "^" + BOX + "$", what="the message box")
+        text = wait_for(lambda: accessible_text(self.s.env, BOX), "the message box through AT-SPI")
         self.s.xdo("windowfocus", "--sync", box)
         self.key("Return")
-        wait_for(lambda: self.s.windows("--name", "^信息：$") == [], "the message box to close")
+        wait_for(lambda: self.s.windows("--name", "^" + BOX + "$") == [], "the message box to close")
         return text
 
 
@@ -420,8 +442,54 @@ def accessible_text(env, caption):
     return text[:-1] if r.returncode == 0 and text.endswith("\n") and text.strip() else None
 
 
-def cli_report(path):
-    return subprocess.run([CLI, "report", path], capture_output=True, timeout=60).stdout.decode().replace("\r\n", "\n")
+def cli_report(path, env=None):
+    """The command line's report of `path`, with LF breaks as the clipboard has them."""
+    return cli_report_as_written(path, env).replace("\r\n", "\n")
+
+
+def cli_report_as_written(path, env=None):
+    return subprocess.run([CLI, "report", path], capture_output=True, env=env, timeout=60).stdout.decode()
+
+
+def holds_chinese(text):
+    return any("\u3000" <= c <= "\u9fff" or "\uff00" <= c <= "\uffef" for c in text)
+
+
+def language_run(s, work):
+    """The window and the command line under LANG: texts, a report and a verdict in its language."""
+    a = os.path.join(work, "a.bin")
+    with open(a, "wb") as f:
+        f.write(b"abc")
+    tool = Tool(s)
+    names = wait_for(lambda: accessible_names(s.env) or None, "the window's accessible names")
+    log("accessible names:", names.replace("\n", " / "))
+    frame = "取文件信息的文件拖放区|" if CHINESE else "File info drop area|"
+    expect(frame in names and "Ctrl+O" in names, True, "the drop frame's name and description in the locale's language")
+    if CHINESE:
+        for text in ("取文件信息", "校验", "重置", "拖入文件此处到自动获取"):
+            expect(text in names, True, "the window shows %s through AT-SPI" % text)
+    else:
+        for text in ("File Info", "Check Files", "Checksum Lists"):
+            expect(text in names, True, "the window shows %s through AT-SPI" % text)
+        expect([n for n in names.splitlines() if holds_chinese(n)], [], "no Chinese among the window's texts")
+    written = cli_report_as_written(a, s.env)
+    if CHINESE:
+        expect(written.startswith("文件名：a.bin\r\n文件路径："), True, "the command line's report in Chinese")
+    else:
+        expect(written.startswith("Name: a.bin\r\nPath: ") and "\r\nMD5: 900150983cd24fb0d6963f7d28e17f72\r\n\r\n"
+               in written and not holds_chinese(written), True, "the command line's report in English, CRLF kept")
+    expect(written.count("\r\n"), cli_report_as_written(a, dict(s.env, LANG="C.UTF-8")).count("\r\n"),
+           "the report keeps the line structure it has under C")
+    tool.page("single")
+    tool.drag("--files", [a], Tool.FRAMES["single"])
+    expect(tool.result_when_done(cli_report(a, s.env)), cli_report(a, s.env), "the window shows the same report")
+    tool.page("compare")
+    tool.click(Tool.VERIFY)
+    expect(tool.message_box(), "请先拖入文件!" if CHINESE else "Please drop the files in first!",
+           "the verdict with no files, under its caption")
+    expect(tool.end(), 0, "the window ends with 0")
+    print("e2e: all passed under", LANG, flush=True)
+    return 0
 
 
 def md2_seconds_per_mb(work, sample_mb=16):
@@ -451,6 +519,8 @@ def main():
     work = tempfile.mkdtemp(prefix="jiaoyan-e2e-")
     s = Session(work)
     try:
+        if LANG != "C.UTF-8":
+            return language_run(s, work)
         a = os.path.join(work, "a.bin")
         with open(a, "wb") as f:
             f.write(random.Random(7).randbytes(3 << 20))
