@@ -42,15 +42,24 @@ bool namesFile(const ChecksumLine& line, const std::string& fileName) {
            withoutTrailingBlanks(fileNameOf(line.name)) == withoutTrailingBlanks(fileName);
 }
 
-// The line that speaks for the file: the only line, or among several the one
-// naming the file (that of the selected algorithm first).
-const ChecksumLine* lineFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
-    if (pasted.lines.size() == 1)
-        return &pasted.lines.front();
+// The same name however written: "./f.txt" is "f.txt", and blanks a copy leaves
+// after a name are none of it.
+bool sameName(std::string_view a, std::string_view b) {
+    while (a.starts_with("./"))
+        a.remove_prefix(2);
+    while (b.starts_with("./"))
+        b.remove_prefix(2);
+    return withoutTrailingBlanks(a) == withoutTrailingBlanks(b);
+}
+
+// Among the lines `names` takes to name the file, the one that speaks for it (that
+// of the selected algorithm first).
+template <class Names>
+const ChecksumLine* lineAmong(const PastedValue& pasted, DigestKind selected, Names names) {
     const ChecksumLine* named = nullptr;
     const ChecksumLine* unknown = nullptr; // of no length the six or the selected one have
     for (const ChecksumLine& line : pasted.lines) {
-        if (!namesFile(line, fileName))
+        if (!names(line))
             continue;
         const std::optional<DigestKind> kind = algorithmOfLine(line, selected);
         if (kind == selected)
@@ -63,13 +72,18 @@ const ChecksumLine* lineFor(const PastedValue& pasted, DigestKind selected, cons
     return named ? named : unknown;
 }
 
-// The same name however written: "./f.txt" is "f.txt".
-bool sameName(std::string_view a, std::string_view b) {
-    while (a.starts_with("./"))
-        a.remove_prefix(2);
-    while (b.starts_with("./"))
-        b.remove_prefix(2);
-    return a == b;
+// The line that speaks for the file: the only line, or among several the one
+// naming the file; a line naming it without a folder before one naming a file of
+// its name in a folder, which may be another.
+const ChecksumLine* lineFor(const PastedValue& pasted, DigestKind selected, const std::string& fileName) {
+    if (pasted.lines.size() == 1)
+        return &pasted.lines.front();
+    const auto bare = [&](const ChecksumLine& line) {
+        return !fileName.empty() && !line.name.empty() && sameName(line.name, fileName);
+    };
+    if (const ChecksumLine* line = lineAmong(pasted, selected, bare))
+        return line;
+    return lineAmong(pasted, selected, [&](const ChecksumLine& line) { return namesFile(line, fileName); });
 }
 
 std::string lengthNote(std::size_t digits, DigestKind selected) {

@@ -171,6 +171,17 @@ inline std::vector<PastedCase> cases() {
          blake2b + "\nXXH3 (abc.txt) = " + xxh3 + "\n" + sm3 + "  abc.txt\n", "MD5", true, "算出 SHA3-256、SM3"},
         {"a wrong line for another file of its name", "SHA256 (abc.txt) = " + sha256 + "\nSHA256 (x/abc.txt) = " +
          otherSha256, "SHA256", true, ""},
+        // A line naming the file without a folder speaks for it before one naming a
+        // file of its name in a folder, whatever their order.
+        {"a right line for x/abc.txt, a wrong one for abc.txt", "SHA256 (x/abc.txt) = " + sha256 +
+         "\nSHA256 (abc.txt) = " + otherSha256, "SHA256", false, "第 1 个字符"},
+        {"a SUMS file, right for x/abc.txt, wrong for ./abc.txt", sha256 + "  x/abc.txt\n" + otherSha256 +
+         "  ./abc.txt\n", "SHA256", false, "第 1 个字符"},
+        // Blanks inside a tag's brackets after the name are a copy's too.
+        {"a right tagged line for abc.txt, a wrong one for \"abc.txt \"", "SHA256 (abc.txt) = " + sha256 +
+         "\nSHA256 (abc.txt ) = " + otherSha256, "SHA256", false, "另一行写的 abc.txt"},
+        {"a right tagged line for \"abc.txt \", a wrong one for abc.txt", "SHA256 (abc.txt ) = " + sha256 +
+         "\nSHA256 (abc.txt) = " + otherSha256, "SHA256", false, "另一行写的 abc.txt 的 SHA256"},
         {"a wrong BLAKE2b line and a blank", "BLAKE2b (abc.txt) = " + otherBlake2b + " ", "MD5", false,
          "按 BLAKE2b 校验；校验值从第 1 个字符起不同"},
         {"empty", "", "MD5", false, ""},
