@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -459,6 +460,24 @@ private:
     std::vector<std::pair<dev_t, ino_t>> m_files;
 };
 
+// How the list names a file: as given when the list lies in the current folder, as
+// sha256sum writes it there; else from the list's folder, where it is checked.
+class NamesInList {
+public:
+    explicit NamesInList(const std::string& listPath) {
+        const std::string folder = std::filesystem::path(listPath).parent_path().string();
+        std::error_code failed;
+        if (!folder.empty() && !std::filesystem::equivalent(folder, ".", failed))
+            m_folder = folder;
+    }
+    std::string nameOf(const std::string& file) const {
+        return m_folder.empty() || file == "-" ? file : nameFromFolder(file, m_folder);
+    }
+
+private:
+    std::string m_folder; // empty: the current folder
+};
+
 int savedCode(const ListSave& save) {
     const SavedList saved = saveList(save);
     if (!saved.saved) {
@@ -513,6 +532,7 @@ int writeList(const std::vector<std::string>& args) {
         return -1;
     int code = 0;
     const OutputFiles outputFiles(save.listPath);
+    const NamesInList names(save.listPath);
     for (const std::string& file : files) {
         if (outputFiles.holds(file)) {
             complain(quotedName(file) + ": left out, being the list written or its signature");
@@ -539,7 +559,8 @@ int writeList(const std::vector<std::string>& args) {
         }
         // xxhsum names standard input "stdin"; coreutils' tools write "-".
         const bool stdinNamed = file == "-" && algorithmOf(*kind).tool == ListTool::Xxhsum;
-        const std::string line = listLine(*kind, listDigest(*kind, outcome.text(*kind)), stdinNamed ? "stdin" : file, style);
+        const std::string name = stdinNamed ? "stdin" : names.nameOf(file);
+        const std::string line = listLine(*kind, listDigest(*kind, outcome.text(*kind)), name, style);
         if (save.listPath.empty())
             out(line);
         else

@@ -469,6 +469,27 @@ TEST(CliSumOutput, SavesWhatSumWritesAndSignsIt) {
     EXPECT_TRUE(key.gpgvAccepts(tree.top + "/x.sha512.asc", tree.top + "/x.sha512"));
 }
 
+// A list saved in another folder names the files from there, as the peer run there
+// does, and the peer accepts it there.
+TEST(CliSumOutput, AListInAnotherFolderNamesFilesFromThere) {
+    const Tree tree;
+    std::string fromSub;
+    for (const std::string& n : tree.names)
+        fromSub += " " + shellQuoted(n.starts_with("sub/") ? n.substr(4) : "../" + n);
+    const std::string sub = tree.top + "/sub";
+    const std::string expected = withoutMarker(peer(sub, "sha256sum --" + fromSub + " ../../outside.dat"));
+    const CliRun run = cli(tree.top, "sum SHA256 --output sub/SHA256SUMS --" + tree.peerArgs());
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(contents(sub + "/SHA256SUMS"), expected);
+    EXPECT_EQ(commandOutput("cd " + shellQuoted(sub) + " && sha256sum -c --quiet SHA256SUMS >/dev/null 2>&1; echo $?"),
+              "0");
+    // From a folder beside it, by a path through "..".
+    const CliRun beside = cli(tree.top + "/sub/deeper", "sum SHA256 --output ../../SHA256SUMS -- ../../a.txt empty");
+    EXPECT_EQ(beside.code, 0);
+    EXPECT_EQ(contents(tree.top + "/SHA256SUMS"),
+              withoutMarker(peer(tree.top, "sha256sum -- a.txt sub/deeper/empty")));
+}
+
 TEST(CliSumOutput, FailuresLeaveTheOldListAndNothingNew) {
     TempDir dir;
     dir.write("a", "a");
