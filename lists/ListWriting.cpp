@@ -110,6 +110,13 @@ std::string_view folderPart(std::string_view normalPath) {
     return slash == 0 ? normalPath.substr(0, 1) : normalPath.substr(0, slash);
 }
 
+// A folder as it lies on disk, symbolic links followed; as it is when that fails.
+fs::path physical(const fs::path& folder) {
+    std::error_code failed;
+    fs::path onDisk = fs::weakly_canonical(folder, failed);
+    return failed || onDisk.empty() ? folder : onDisk;
+}
+
 // `normalFile` named from `normalFolder`, both normal and absolute.
 std::string relativeName(const std::string& normalFile, const std::string& normalFolder) {
     if (normalFolder == "/")
@@ -118,7 +125,12 @@ std::string relativeName(const std::string& normalFile, const std::string& norma
         normalFile.compare(0, normalFolder.size(), normalFolder) == 0 &&
         normalFile[normalFolder.size()] == '/')
         return normalFile.substr(normalFolder.size() + 1);
-    const fs::path relative = fs::path(normalFile).lexically_relative(normalFolder);
+    const fs::path file(normalFile);
+    fs::path relative = file.lexically_relative(normalFolder);
+    // ".." from a folder reached through a symbolic link leads where the link points,
+    // not back along the path: a name that climbs is made from the folders on disk.
+    if (!relative.empty() && *relative.begin() == "..")
+        relative = (physical(file.parent_path()) / file.filename()).lexically_relative(physical(normalFolder));
     return relative.empty() ? normalFile : relative.string();
 }
 

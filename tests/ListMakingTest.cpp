@@ -490,6 +490,24 @@ TEST(CliSumOutput, AListInAnotherFolderNamesFilesFromThere) {
               withoutMarker(peer(tree.top, "sha256sum -- a.txt sub/deeper/empty")));
 }
 
+// A list saved through a symbolic link to a folder elsewhere: ".." climbs from where
+// the link points, so a file outside is named from there, never as another file
+// of its name beside the link.
+TEST(CliSumOutput, AListThroughALinkNamesTheFileItRead) {
+    TempDir dir;
+    fs::create_directories(dir / "work");
+    fs::create_directories(dir / "other/deep");
+    dir.write("work/a", "real");
+    dir.write("other/a", "decoy");
+    fs::create_directory_symlink("../other/deep", dir / "work/lnk");
+    const CliRun run = cli(dir / "work", "sum SHA256 --output lnk/SHA256SUMS a");
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(contents(dir / "other/deep/SHA256SUMS"), withoutMarker(peer(dir / "other/deep", "sha256sum ../../work/a")));
+    EXPECT_EQ(commandOutput("cd " + shellQuoted(dir / "work/lnk") +
+                            " && sha256sum -c --quiet SHA256SUMS >/dev/null 2>&1; echo $?"),
+              "0");
+}
+
 TEST(CliSumOutput, FailuresLeaveTheOldListAndNothingNew) {
     TempDir dir;
     dir.write("a", "a");
