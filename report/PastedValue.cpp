@@ -30,10 +30,26 @@ std::string inNote(std::string_view name) {
     return escapedName(name, escaped, NameEscapes::Controls);
 }
 
-// A name without the blanks and tabs a copy leaves after it.
+// The length of the blank a copy may leave at the end of `name`: a blank, a tab, or
+// a space a web page writes in UTF-8 (no-break, ideographic, U+2000 to the zero-width
+// one, and the joiners that show nothing); 0 for none.
+std::size_t trailingBlankLength(std::string_view name) {
+    static constexpr std::string_view kSpaces[] = {" ", "\t", "\xC2\xA0", "\xE3\x80\x80", "\xE2\x80\xAF",
+                                                   "\xE2\x81\x9F", "\xE2\x81\xA0", "\xEF\xBB\xBF"};
+    for (std::string_view space : kSpaces)
+        if (name.ends_with(space))
+            return space.size();
+    const std::size_t n = name.size();
+    if (n >= 3 && name.substr(n - 3, 2) == "\xE2\x80" && static_cast<unsigned char>(name[n - 1]) >= 0x80 &&
+        static_cast<unsigned char>(name[n - 1]) <= 0x8B)
+        return 3;
+    return 0;
+}
+
+// A name without the blanks a copy leaves after it.
 std::string_view withoutTrailingBlanks(std::string_view name) {
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.remove_suffix(1);
+    while (const std::size_t blank = trailingBlankLength(name))
+        name.remove_suffix(blank);
     return name;
 }
 

@@ -141,6 +141,15 @@ inline std::vector<PastedCase> cases() {
          "SHA256", false, "第 1 个字符"},
         {"a web page's lines of two releases, blanks after their names",
          sha256 + "  abc-1.0.txt \n" + otherSha256 + "  abc.txt \n", "SHA256", false, "第 1 个字符"},
+        // A web page's no-break, ideographic or zero-width space after a name is the copy's as well.
+        {"two releases, no-break spaces after their names",
+         sha256 + "  abc-1.0.txt\xC2\xA0\n" + otherSha256 + "  abc.txt\xC2\xA0\n", "SHA256", false, "第 1 个字符"},
+        {"two releases, ideographic spaces after their names",
+         sha256 + "  abc-1.0.txt\xE3\x80\x80\n" + otherSha256 + "  abc.txt\xE3\x80\x80\n", "SHA256", false,
+         "第 1 个字符"},
+        {"two releases, zero-width spaces after their names",
+         "SHA256 (abc-1.0.txt\xE2\x80\x8B) = " + sha256 + "\nSHA256 (abc.txt\xE2\x80\x8B) = " + otherSha256,
+         "SHA256", false, "第 1 个字符"},
         // One blank or a tab between digest and name, as sha256sum -c takes them.
         {"a line with one blank", sha256 + " abc.txt", "SHA256", true, ""},
         {"a line with a tab", md5 + "\tabc.txt\n", "MD5", true, ""},
