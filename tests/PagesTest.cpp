@@ -352,6 +352,14 @@ void PastedValues::expectCases(const std::vector<PastedCase>& cases) {
 
 TEST_F(PastedValues, TheAlgorithmFollowsTheValueAndTheNoteExplains) { expectCases(pasted::cases()); }
 
+// MD2 is made beside the report and taken in only when the check needs it: a wrong
+// MD2 line naming the file undoes a match on a fresh drop, MD2 never selected.
+TEST_F(PastedValues, AWrongMd2LineCountsWithMd2NeverSelected) {
+    expectCases({{"a right SHA-256 line, a wrong MD2 one",
+                  "SHA256 (abc.txt) = " + pasted::sha256 + "\nMD2 (abc.txt) = " + pasted::md5, "SHA256", false,
+                  "另一行写的 abc.txt 的 MD2 校验值与文件不符"}});
+}
+
 // An empty file's CRC-32 is 00000000: the page takes it, the empty text as ever, and
 // any line that writes it; a wrong value gets a note that does not contradict itself.
 TEST_F(PastedValues, AnEmptyFilesCrc32IsEightZeros) {

@@ -173,6 +173,8 @@ inline std::vector<PastedCase> cases() {
          "另一行写的 abc.txt 的 SHA256 校验值与文件不符"},
         {"a right MD5 line, a wrong BLAKE2b one", md5 + "  abc.txt\nBLAKE2b (abc.txt) = " + otherBlake2b, "MD5", false,
          "另一行写的 abc.txt 的 BLAKE2b 校验值与文件不符"},
+        {"a right SHA-256 line, a wrong MD2 one", "SHA256 (abc.txt) = " + sha256 + "\nMD2 (abc.txt) = " + md5,
+         "SHA256", false, "另一行写的 abc.txt 的 MD2 校验值与文件不符"},
         {"two SHA-256 lines, the second wrong", "SHA256 (abc.txt) = " + sha256 + "\nSHA256 (abc.txt) = " + otherSha256,
          "SHA256", false, "另一行写的 abc.txt 的 SHA256"},
         // The untagged SM3 line is read as SHA-256 first: a second read makes the others of its length.

@@ -46,11 +46,6 @@ Handler KnownValuePage::knownValue() {
     if (index < 0 || index >= static_cast<int>(kDigestCount))
         co_return;
     const auto selected = static_cast<DigestKind>(index);
-    if (selected == DigestKind::Md2) {
-        if (!co_await TaskWait(pendingMd2Of(&m_check), &window))
-            co_return;
-        m_check.collectMd2();
-    }
     PastedValue pasted = readPastedValue(window.knownValueText().toStdString());
     if (pasted.signature) {
         // GnuPG checks a pasted signed list when the check runs, never as it is typed.
@@ -63,6 +58,13 @@ Handler KnownValuePage::knownValue() {
     }
     // The six are made on the drop; the plan says what the check reads beyond them.
     const DigestPlan plan = digestPlanFor(pasted, selected, fileName());
+    // MD2 is made beside the report; a check that needs it (selected, or a line's tag)
+    // waits for it, or a wrong MD2 line naming the file would go unread.
+    if (plan.first.with(plan.second).has(DigestKind::Md2)) {
+        if (!co_await TaskWait(pendingMd2Of(&m_check), &window))
+            co_return;
+        m_check.collectMd2();
+    }
     DigestList digests = m_check.list();
     const DigestSet first = plan.first.beyondWindow();
     if (!first.empty()) {
