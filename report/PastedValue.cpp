@@ -247,8 +247,13 @@ std::vector<DigestKind> kindsOfLine(const ChecksumLine& line, DigestKind selecte
 // Whether `line` differs from the file in every algorithm it may be whose digest
 // was made: the first such algorithm, else none.
 std::optional<DigestKind> contradiction(const ChecksumLine& line, DigestKind selected, const DigestList& list) {
+    const std::vector<DigestKind> kinds = kindsOfLine(line, selected);
+    // The first read makes the line's usual algorithm: without it (the file changed
+    // before a further read) the line was never checked, and no match can stand on it.
+    if (!kinds.empty() && textOf(list, kinds.front()).empty())
+        return kinds.front();
     std::optional<DigestKind> differing;
-    for (DigestKind kind : kindsOfLine(line, selected)) {
+    for (DigestKind kind : kinds) {
         const std::string digest = textOf(list, kind);
         if (digest.empty())
             continue;

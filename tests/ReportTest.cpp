@@ -848,4 +848,14 @@ TEST(KnownValuePlan, TheFirstReadMakesTheLikelyDigestAndAMismatchTheOthersOfItsL
     }
 }
 
+// A further read of a file that changed since its report makes nothing: a line
+// naming the file in that algorithm was never checked and undoes the match.
+TEST(KnownValuePlan, ALineWhoseDigestWasNotMadeUndoesAMatch) {
+    const PastedValue value =
+        readPastedValue("SHA256 (abc.txt) = " + pasted::sha256 + "\nSHA3-256 (abc.txt) = " + pasted::otherSha256);
+    const DigestList sixOnly = madeOnly(abcDigests(), {}, true);
+    EXPECT_EQ(checkPastedValue(sixOnly, DigestKind::Sha256, value, "abc.txt").verdict, Verdict::Mismatch);
+    EXPECT_EQ(checkPastedValue(abcDigests(), DigestKind::Sha256, value, "abc.txt").verdict, Verdict::Mismatch);
+}
+
 } // namespace
