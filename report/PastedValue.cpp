@@ -53,9 +53,15 @@ std::string_view withoutTrailingBlanks(std::string_view name) {
     return name;
 }
 
+// Whether a line names the file, in whatever folder: a list made on Windows writes
+// its folders with backslashes ("dl\f.iso" names "f.iso" as "dl/f.iso" does).
 bool namesFile(const ChecksumLine& line, const std::string& fileName) {
-    return !fileName.empty() && !line.name.empty() &&
-           withoutTrailingBlanks(fileNameOf(line.name)) == withoutTrailingBlanks(fileName);
+    if (fileName.empty() || line.name.empty())
+        return false;
+    const std::string_view name = withoutTrailingBlanks(fileNameOf(line.name));
+    const std::string_view file = withoutTrailingBlanks(fileName);
+    const std::size_t backslash = name.rfind('\\');
+    return name == file || (backslash != std::string_view::npos && name.substr(backslash + 1) == file);
 }
 
 // The same name however written: "./f.txt" is "f.txt", and blanks a copy leaves

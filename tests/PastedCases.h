@@ -141,6 +141,11 @@ inline std::vector<PastedCase> cases() {
          "SHA256", false, "第 1 个字符"},
         {"a web page's lines of two releases, blanks after their names",
          sha256 + "  abc-1.0.txt \n" + otherSha256 + "  abc.txt \n", "SHA256", false, "第 1 个字符"},
+        // A list made on Windows names files after folders and backslashes.
+        {"two releases in a Windows folder", sha256 + "  dl\\abc-1.0.txt\r\n" + otherSha256 + "  dl\\abc.txt\r\n",
+         "SHA256", false, "第 1 个字符"},
+        {"a Windows folder's right line, a wrong one for abc.txt", sha256 + "  C:\\dl\\abc.txt\n" + otherSha256 +
+         "  abc.txt\n", "SHA256", false, "第 1 个字符"},
         // A web page's no-break, ideographic or zero-width space after a name is the copy's as well.
         {"two releases, no-break spaces after their names",
          sha256 + "  abc-1.0.txt\xC2\xA0\n" + otherSha256 + "  abc.txt\xC2\xA0\n", "SHA256", false, "第 1 个字符"},
