@@ -46,10 +46,13 @@ std::size_t trailingBlankLength(std::string_view name) {
     return 0;
 }
 
-// A name without the blanks a copy leaves after it.
-std::string_view withoutTrailingBlanks(std::string_view name) {
+// A name without the blanks a copy leaves after it, and those before it of a list
+// whose columns a web page aligned with more blanks than two.
+std::string_view withoutCopiedBlanks(std::string_view name) {
     while (const std::size_t blank = trailingBlankLength(name))
         name.remove_suffix(blank);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
     return name;
 }
 
@@ -58,20 +61,22 @@ std::string_view withoutTrailingBlanks(std::string_view name) {
 bool namesFile(const ChecksumLine& line, const std::string& fileName) {
     if (fileName.empty() || line.name.empty())
         return false;
-    const std::string_view name = withoutTrailingBlanks(fileNameOf(line.name));
-    const std::string_view file = withoutTrailingBlanks(fileName);
+    const std::string_view name = withoutCopiedBlanks(fileNameOf(line.name));
+    const std::string_view file = withoutCopiedBlanks(fileName);
     const std::size_t backslash = name.rfind('\\');
     return name == file || (backslash != std::string_view::npos && name.substr(backslash + 1) == file);
 }
 
 // The same name however written: "./f.txt" is "f.txt", and blanks a copy leaves
-// after a name are none of it.
+// around a name are none of it.
 bool sameName(std::string_view a, std::string_view b) {
+    a = withoutCopiedBlanks(a);
+    b = withoutCopiedBlanks(b);
     while (a.starts_with("./"))
         a.remove_prefix(2);
     while (b.starts_with("./"))
         b.remove_prefix(2);
-    return withoutTrailingBlanks(a) == withoutTrailingBlanks(b);
+    return a == b;
 }
 
 // Among the lines `names` takes to name the file, the one that speaks for it (that

@@ -141,6 +141,8 @@ inline std::vector<PastedCase> cases() {
          "SHA256", false, "第 1 个字符"},
         {"a web page's lines of two releases, blanks after their names",
          sha256 + "  abc-1.0.txt \n" + otherSha256 + "  abc.txt \n", "SHA256", false, "第 1 个字符"},
+        {"a web page's lines of two releases, columns aligned by blanks",
+         sha256 + "    abc-1.0.txt\n" + otherSha256 + "\t  abc.txt\n", "SHA256", false, "第 1 个字符"},
         // A list made on Windows names files after folders and backslashes.
         {"two releases in a Windows folder", sha256 + "  dl\\abc-1.0.txt\r\n" + otherSha256 + "  dl\\abc.txt\r\n",
          "SHA256", false, "第 1 个字符"},
