@@ -15,6 +15,8 @@ NOT_TEXTS = [
     ("ui/ControlLayout.h",
      re.compile(r"(编辑框|按钮|组合框|单个文件|拖放对象|选择夹|透明标签|图片框)(_[^_\s]+)*[0-9]*"),
      "the controls' object names: the layout's fixed names, never shown, by which tests find the controls"),
+    ("report/PastedValue.cpp", re.compile("\u3000"),
+     "the ideographic space a copy from a web page may leave after a name: a byte sequence to drop, never shown"),
 ]
 
 
