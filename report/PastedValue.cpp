@@ -61,7 +61,8 @@ std::string_view withoutCopiedBlanks(std::string_view name) {
 bool namesFile(const ChecksumLine& line, const std::string& fileName) {
     if (fileName.empty() || line.name.empty())
         return false;
-    const std::string_view name = withoutCopiedBlanks(fileNameOf(line.name));
+    const std::string lastPart = fileNameOf(line.name);
+    const std::string_view name = withoutCopiedBlanks(lastPart);
     const std::string_view file = withoutCopiedBlanks(fileName);
     const std::size_t backslash = name.rfind('\\');
     return name == file || (backslash != std::string_view::npos && name.substr(backslash + 1) == file);
