@@ -12,6 +12,9 @@ std::string bytesToHex(ByteView bytes);
 // The text with "0"s put before it up to `width`; longer texts stay as they are.
 std::string padLeftZeros(std::string text, std::size_t width);
 
+// The value of one hexadecimal digit of either case; -1 for any other character.
+int hexDigitValue(char c);
+
 // Only "A" to "Z" change.
 std::string asciiLower(std::string text);
 

@@ -25,16 +25,6 @@ constexpr std::size_t offsetOf(DigestKind kind) {
 
 constexpr std::size_t kRowBytes = offsetOf(DigestKind::Crc32) + bytesOf(DigestKind::Crc32);
 
-int digitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The digest's bytes into `out`; false when the text is not a digest of its kind.
 // A report's CRC32 of an empty file is the empty text.
 bool parsed(DigestKind kind, const std::string& text, unsigned char* out) {
@@ -45,7 +35,7 @@ bool parsed(DigestKind kind, const std::string& text, unsigned char* out) {
     if (text.size() != algorithmOf(kind).hexLength)
         return false;
     for (std::size_t i = 0; i < bytesOf(kind); ++i) {
-        const int high = digitValue(text[2 * i]), low = digitValue(text[2 * i + 1]);
+        const int high = hexDigitValue(text[2 * i]), low = hexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         out[i] = static_cast<unsigned char>(high << 4 | low);
