@@ -1,5 +1,7 @@
 #include "TerminalNames.h"
 
+#include "ChecksumLine.h"
+
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
@@ -16,32 +18,13 @@ bool printable(char32_t c) {
     return utf8 ? ::iswprint_l(static_cast<wint_t>(c), utf8) != 0 : c >= 0xA0;
 }
 
-// The length of the well-formed UTF-8 character at s[i], or 0.
-std::size_t utf8Length(const std::string& s, std::size_t i, char32_t& c) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > s.size())
-        return 0;
-    c = n == 1 ? b : b & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto t = static_cast<unsigned char>(s[i + k]);
-        if ((t & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (t & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return n;
-}
-
 // Which bytes coreutils writes as escapes: control characters, bytes that are no
 // UTF-8 character, and every byte of a character that is not printable.
 std::vector<bool> escapedBytes(const std::string& name) {
     std::vector<bool> escaped(name.size());
     for (std::size_t i = 0; i < name.size();) {
         char32_t c = 0;
-        const std::size_t n = utf8Length(name, i, c);
+        const std::size_t n = utf8CharacterAt(name, i, c);
         if (n == 0) {
             escaped[i++] = true;
             continue;

@@ -187,9 +187,6 @@ std::optional<std::string> unescapedName(std::string_view name) {
     return out;
 }
 
-namespace {
-
-// The well-formed UTF-8 character at `text[i]` and its length; 0 when there is none.
 std::size_t utf8CharacterAt(std::string_view text, std::size_t i, char32_t& point) {
     const auto b = static_cast<unsigned char>(text[i]);
     const std::size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
@@ -207,6 +204,8 @@ std::size_t utf8CharacterAt(std::string_view text, std::size_t i, char32_t& poin
         return 0;
     return n;
 }
+
+namespace {
 
 // Unicode's format characters (general category Cf, Unicode 15): invisible, and some
 // of them reorder or hide the text around them.

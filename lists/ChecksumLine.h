@@ -63,6 +63,9 @@ enum class NameEscapes {
 // doubled only in a name that needs escapes; any other name is returned unchanged.
 std::string escapedName(std::string_view name, bool& escaped, NameEscapes which = NameEscapes::LineBreaks);
 
+// The well-formed UTF-8 character at `text[i]` in `point`, and its length; 0 when there is none.
+std::size_t utf8CharacterAt(std::string_view text, std::size_t i, char32_t& point);
+
 // The name of a line that starts with a backslash, with its escapes of a backslash,
 // a line feed and a carriage return undone; nothing for any other escape.
 std::optional<std::string> unescapedName(std::string_view name);
