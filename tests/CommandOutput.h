@@ -1,8 +1,9 @@
 #pragma once
-// What a shell command prints on standard output, its last line feeds taken off.
+// Shell commands from tests: a text quoted for the shell, and what a command prints.
 #include <cstdio>
 #include <string>
 
+// What a shell command prints on standard output, its last line feeds taken off.
 inline std::string commandOutput(const std::string& command) {
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -15,4 +16,12 @@ inline std::string commandOutput(const std::string& command) {
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
+}
+
+// `text` as one shell word, whatever it holds.
+inline std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }

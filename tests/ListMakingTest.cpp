@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // The peer's whole output, run in `dir`, its last line feed kept.
 std::string peer(const std::string& dir, const std::string& command) {
     return commandOutput("cd " + shellQuoted(dir) + " && " + command + "; echo x") + "";
