@@ -14,8 +14,10 @@
 #include <optional>
 #include <thread>
 #include <regex>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +50,19 @@ Ran check(const std::string& gnupgHome, const std::string& file, const std::stri
     return cli("check", gnupgHome, "'" + file + "'", environment);
 }
 
+// A process's command line; empty when it ends while being read.
+std::string commandLineOf(const std::string& pid) {
+    std::string command;
+    const int fd = ::open(("/proc/" + pid + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return command;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        command.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return command;
+}
+
 // The command lines of the running processes that mention `text`.
 std::string processesMentioning(const std::string& text) {
     std::string found;
@@ -55,7 +70,7 @@ std::string processesMentioning(const std::string& text) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::string command = readFile(e.path().string() + "/cmdline");
+        std::string command = commandLineOf(name);
         std::replace(command.begin(), command.end(), '\0', ' ');
         if (command.find(text) != std::string::npos)
             found += command + "\n";
