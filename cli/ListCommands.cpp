@@ -481,7 +481,7 @@ private:
 int savedCode(const ListSave& save) {
     const SavedList saved = saveList(save);
     if (!saved.saved) {
-        complain(quotedName(save.listPath) + " not saved: " + saved.error);
+        complain(quotedName(save.listPath) + " not saved: " + saved.error.plain());
         return 2;
     }
     for (const std::string& stale : staleSignatures(save.listPath, save.sign))

@@ -1,6 +1,7 @@
 // jiaoyan-cli: the window's engine and texts from a terminal. Each verb computes
 // only the digests its answer needs.
 #include "Catalog.h"
+#include "Phrase.h"
 #include "ContentComparison.h"
 #include "FileReport.h"
 #include "ListCommands.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,7 +101,7 @@ bool readNamedFile(const std::string& path, DigestSet kinds, DigestList& digests
     if (!outcome.ok()) {
         const int error = outcome.openError;
         std::fprintf(stderr, "jiaoyan-cli: %s: %s\n", path.c_str(),
-                     error ? std::strerror(error)
+                     error ? Phrase::systemError(error).shown().c_str()
                            : Catalog::text(outcome.failure == DigestOutcome::Failure::Changed
                                                ? "changed while it was read"
                                                : "read error"));
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int error = errno;
         const std::string said =
-            fill(Catalog::text("jiaoyan-cli: cannot write the output: {reason}\n"), {{"reason", std::strerror(error)}});
+            fill(Catalog::text("jiaoyan-cli: cannot write the output: {reason}\n"), {{"reason", Phrase::systemError(error).shown()}});
         std::fputs(said.c_str(), stderr);
         return kExitNoDigests;
     }

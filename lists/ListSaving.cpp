@@ -40,8 +40,9 @@ bool signPending(const ListSave& save, const PendingFile& list, PendingFile& sig
             failing = &s;
     }
     if (checked.signature.form != ListSignature::Form::Detached || !good || failing) {
-        const std::string reason = failing ? failing->reason : std::string();
-        saved.error = "the new signature does not check" + (reason.empty() ? std::string() : ": " + reason);
+        saved.error = failing && !failing->reason.empty()
+                          ? Phrase::row("the new signature does not check: {reason}", {{"reason", failing->reason}})
+                          : Phrase::row("the new signature does not check");
         return false;
     }
     saved.signer = signing.signer;

@@ -3,6 +3,8 @@
 // temporary name in its folder; signed, its signature is made from that file and
 // checked as any list's signature is looked up and checked; only then is each renamed
 // into place. A failure leaves neither a new list nor a new signature behind.
+#include "Phrase.h"
+
 #include <string>
 
 namespace jiaoyan {
@@ -20,7 +22,7 @@ struct SavedList {
     std::string signaturePath; // LIST.asc when signed
     std::string signer;        // the signing key's fingerprint
     bool cancelled = false;    // the passphrase was not given
-    std::string error;         // why nothing was saved
+    Phrase error;              // why nothing was saved
 };
 
 SavedList saveList(const ListSave& save);

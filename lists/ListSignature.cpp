@@ -3,6 +3,7 @@
 #include "KeyboxdStore.h"
 #include "ListText.h"
 #include "OpenPgpPackets.h"
+#include "Phrase.h"
 
 #include <gpgme.h>
 
@@ -47,18 +48,25 @@ struct Data {
     }
 };
 
+// What went wrong with a file, and the file's name.
+Phrase fileError(const std::string& file, Phrase reason) {
+    return Phrase::row("{file}: {reason}", {{"file", Phrase::verbatim(file)}, {"reason", std::move(reason)}});
+}
+
 // A GnuPG home of the check's own, removed with it. Its gpg.conf keeps GnuPG from
 // starting its agent: verifying needs none, and a key file holding a secret key would
 // otherwise start one that must be stopped again (five processes). The secret part of
 // such a key is then not imported; its public key is.
 struct TemporaryHome {
     std::string path;
-    std::string error; // why there is none
+    Phrase error; // why there is none
     TemporaryHome() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/jiaoyan-gnupg-XXXXXX";
         if (!::mkdtemp(pattern.data())) {
-            error = "no folder for the check: " + pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno);
+            error = Phrase::row("no folder for the check: {folder}: {reason}",
+                                {{"folder", Phrase::verbatim(pattern.substr(0, pattern.rfind('/')))},
+                                 {"reason", Phrase::systemError(errno)}});
             return;
         }
         path = pattern;
@@ -82,9 +90,9 @@ private:
         const bool written = fd >= 0 && ::write(fd, options.data(), options.size()) == static_cast<ssize_t>(options.size());
         const int writeError = errno;
         if (fd >= 0 && ::close(fd) != 0 && written)
-            error = file + ": " + std::strerror(errno);
+            error = fileError(file, Phrase::systemError(errno));
         else if (!written)
-            error = file + ": " + std::strerror(writeError);
+            error = fileError(file, Phrase::systemError(writeError));
     }
 };
 
@@ -123,16 +131,20 @@ const char* validityName(gpgme_validity_t v) {
 
 // The user's public keys and the trust GnuPG has in them, copied into `home`. No
 // home at all is an empty keyring: the user never ran gpg.
-bool copyKeyring(const std::string& from, const std::string& home, std::string& error) {
+bool copyKeyring(const std::string& from, const std::string& home, Phrase& error) {
+    const auto homeError = [&](int code) {
+        return Phrase::row("GnuPG home {folder}: {reason}",
+                           {{"folder", Phrase::verbatim(from)}, {"reason", Phrase::systemError(code)}});
+    };
     struct stat st {};
     if (::stat(from.c_str(), &st) != 0 && errno == ENOENT)
         return true;
     if (::stat(from.c_str(), &st) != 0 || ::access(from.c_str(), R_OK | X_OK) != 0) {
-        error = "GnuPG home " + from + ": " + std::strerror(errno);
+        error = homeError(errno);
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        error = "GnuPG home " + from + ": " + std::strerror(ENOTDIR);
+        error = homeError(ENOTDIR);
         return false;
     }
     for (const char* name : {"pubring.kbx", "pubring.gpg", "trustdb.gpg"}) {
@@ -143,11 +155,14 @@ bool copyKeyring(const std::string& from, const std::string& home, std::string& 
             continue;
         // Anything but a regular file (a FIFO would never end) is a keyring that cannot be read.
         if (!fs::is_regular_file(status)) {
-            error = source.string() + ": not a regular file";
+            error = fileError(source.string(), Phrase::row("not a regular file"));
             return false;
         }
         if (!fs::copy_file(source, fs::path(home) / name, ec)) {
-            error = source.string() + ": " + ec.message();
+            error = fileError(source.string(), ec.category() == std::generic_category() ||
+                                                       ec.category() == std::system_category()
+                                                   ? Phrase::systemError(ec.value())
+                                                   : Phrase::verbatim(ec.message()));
             return false;
         }
     }
@@ -257,7 +272,7 @@ Signature judge(const Verified& v, const std::vector<KeyInfo>& keys, const std::
     case GPG_ERR_CERT_REVOKED: s.status = Signature::Status::RevokedKey; break;
     default:
         s.status = Signature::Status::CannotCheck;
-        s.reason = gpgme_strerror(v.status);
+        s.reason = Phrase::verbatim(gpgme_strerror(v.status));
     }
     return s;
 }
@@ -265,7 +280,7 @@ Signature judge(const Verified& v, const std::vector<KeyInfo>& keys, const std::
 // A context on a fresh home holding the user's keyring and the named key files;
 // `error` says why there is none.
 bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::string>& keyFiles,
-             const std::string& gnupgHome, std::string& error) {
+             const std::string& gnupgHome, Phrase& error) {
     if (!home.ready()) {
         error = home.error;
         return false;
@@ -275,16 +290,18 @@ bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::strin
     if (!copyKeyring(userHome(gnupgHome), home.path, error))
         return false;
     // Keys GnuPG's keybox daemon keeps are read from its store and imported.
-    std::string keyboxdKeys;
-    if (!readKeyboxdKeys(userHome(gnupgHome), keyboxdKeys, error))
+    std::string keyboxdKeys, keyboxdError;
+    if (!readKeyboxdKeys(userHome(gnupgHome), keyboxdKeys, keyboxdError)) {
+        error = Phrase::verbatim(keyboxdError);
         return false;
+    }
     gpgme_error_t e = gpgme_new(&c.ctx);
     if (!e) {
         gpgme_set_protocol(c.ctx, GPGME_PROTOCOL_OpenPGP);
         e = gpgme_ctx_set_engine_info(c.ctx, GPGME_PROTOCOL_OpenPGP, nullptr, home.path.c_str());
     }
     if (e) {
-        error = gpgme_strerror(e);
+        error = Phrase::verbatim(gpgme_strerror(e));
         return false;
     }
     gpgme_set_offline(c.ctx, 1);
@@ -294,7 +311,7 @@ bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::strin
         if (!e)
             e = gpgme_op_import(c.ctx, keys.data);
         if (e) {
-            error = userHome(gnupgHome) + "/public-keys.d: " + gpgme_strerror(e);
+            error = fileError(userHome(gnupgHome) + "/public-keys.d", Phrase::verbatim(gpgme_strerror(e)));
             return false;
         }
     }
@@ -304,7 +321,7 @@ bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::strin
         if (!e)
             e = gpgme_op_import(c.ctx, keys.data);
         if (e) {
-            error = file + ": " + gpgme_strerror(e);
+            error = fileError(file, Phrase::verbatim(gpgme_strerror(e)));
             return false;
         }
     }
@@ -343,24 +360,24 @@ constexpr std::size_t kMaxSignatureBytes = 1u << 20;
 
 // The bytes of a detached signature, read once; nothing when it cannot be read as a
 // regular file of at most kMaxSignatureBytes, `error` saying why.
-std::optional<std::string> signatureBytes(const std::string& path, std::string& error) {
+std::optional<std::string> signatureBytes(const std::string& path, Phrase& error) {
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0) {
-        error = std::strerror(errno);
+        error = Phrase::systemError(errno);
         return std::nullopt;
     }
     if (!S_ISREG(target.st_mode)) {
-        error = "not a regular file"; // never opened: a device may act on being opened
+        error = Phrase::row("not a regular file"); // never opened: a device may act on being opened
         return std::nullopt;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = Phrase::systemError(errno);
         return std::nullopt;
     }
     struct stat st {};
     if (const bool statted = ::fstat(fd, &st) == 0; !statted || !S_ISREG(st.st_mode)) {
-        error = statted ? "not a regular file" : std::strerror(errno);
+        error = statted ? Phrase::row("not a regular file") : Phrase::systemError(errno);
         ::close(fd);
         return std::nullopt;
     }
@@ -371,7 +388,7 @@ std::optional<std::string> signatureBytes(const std::string& path, std::string& 
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = std::strerror(errno);
+            error = Phrase::systemError(errno);
             ::close(fd);
             return std::nullopt;
         }
@@ -379,7 +396,7 @@ std::optional<std::string> signatureBytes(const std::string& path, std::string& 
             break;
         bytes.append(buffer, static_cast<std::size_t>(n));
         if (bytes.size() > kMaxSignatureBytes) {
-            error = "signature file too large";
+            error = Phrase::row("signature file too large");
             ::close(fd);
             return std::nullopt;
         }
@@ -551,7 +568,7 @@ struct SignatureFile {
     bool toVerify = false;
 };
 
-Signature refusal(Signature::Status status, const std::string& file, std::string reason) {
+Signature refusal(Signature::Status status, const std::string& file, Phrase reason) {
     Signature s;
     s.status = status;
     s.file = file;
@@ -559,9 +576,13 @@ Signature refusal(Signature::Status status, const std::string& file, std::string
     return s;
 }
 
+Phrase hostileCount(std::size_t count) {
+    return Phrase::row("{count} signatures, refused as hostile", {{"count", Phrase::verbatim(std::to_string(count))}});
+}
+
 // Reads and counts a detached signature file; true when GnuPG is to check it.
 bool readDetached(SignatureFile& f) {
-    std::string error;
+    Phrase error;
     std::optional<std::string> bytes = signatureBytes(f.path, error);
     if (!bytes) {
         // A signature that cannot be read is one that cannot be checked: the list
@@ -572,12 +593,12 @@ bool readDetached(SignatureFile& f) {
     f.bytes = std::move(*bytes);
     const std::optional<std::size_t> count = countSignaturePackets(f.bytes);
     if (!count || *count == 0) {
-        f.judged.push_back(refusal(Signature::Status::Bad, f.path, "not an OpenPGP signature"));
+        f.judged.push_back(refusal(Signature::Status::Bad, f.path, Phrase::row("not an OpenPGP signature")));
         return false;
     }
     if (*count > kMostSignatures) {
         f.judged.push_back(refusal(Signature::Status::Bad, f.path,
-                                   std::to_string(*count) + " signatures, refused as hostile"));
+                                   hostileCount(*count)));
         return false;
     }
     return true;
@@ -605,7 +626,7 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
         SignatureFile own{listPath, true, {}, {}, {}, true};
         if (*count > kMostSignatures) {
             own.judged.push_back(refusal(Signature::Status::Bad, listPath,
-                                         std::to_string(*count) + " signatures, refused as hostile"));
+                                         hostileCount(*count)));
             own.toVerify = false;
         }
         files.push_back(std::move(own));
@@ -637,7 +658,7 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
     initialise();
     TemporaryHome home;
     Context c; // released before the home goes
-    std::string error;
+    Phrase error;
     if (!prepare(c, home, keyFiles, gnupgHome, error)) {
         for (SignatureFile& f : files)
             if (f.toVerify)
@@ -666,7 +687,7 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
         const bool noSignature = gpg_err_code(e) == GPG_ERR_NO_DATA || gpg_err_code(e) == GPG_ERR_BAD_DATA ||
                                  (!e && (!verified || !verified->signatures));
         if (e && !noSignature) {
-            f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, gpgme_strerror(e)));
+            f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(e))));
             continue;
         }
         if (f.clearsigned) {
@@ -680,7 +701,7 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
             }
             text = std::move(returned);
         } else if (noSignature) {
-            f.judged.push_back(refusal(Signature::Status::Bad, f.path, "not an OpenPGP signature"));
+            f.judged.push_back(refusal(Signature::Status::Bad, f.path, Phrase::row("not an OpenPGP signature")));
             continue;
         }
         f.verified = verifiedSignatures(verified);
@@ -736,7 +757,7 @@ ListSigning signListFile(const std::string& listPath, const std::string& localUs
     ListSigning signing;
     Context c;
     if (gpgme_error_t err = gpgme_new(&c.ctx)) {
-        signing.error = std::string("GnuPG: ") + gpgme_strerror(err);
+        signing.error = Phrase::row("GnuPG: {reason}", {{"reason", Phrase::verbatim(gpgme_strerror(err))}});
         return signing;
     }
     gpgme_set_protocol(c.ctx, GPGME_PROTOCOL_OpenPGP);
@@ -747,8 +768,10 @@ ListSigning signListFile(const std::string& listPath, const std::string& localUs
     gpgme_error_t err = 0;
     KeyRef key{firstSigningKey(c.ctx, localUser, err)};
     if (!key.key) {
-        signing.error = localUser.empty() ? "no secret key that can sign in " + userHome(gnupgHome)
-                                          : "no secret key that can sign for \"" + localUser + "\"";
+        signing.error = localUser.empty()
+                            ? Phrase::row("no secret key that can sign in {folder}",
+                                          {{"folder", Phrase::verbatim(userHome(gnupgHome))}})
+                            : Phrase::row("no secret key that can sign for \"{user}\"", {{"user", Phrase::verbatim(localUser)}});
         return signing;
     }
     // Without a key named, gpg itself takes its default-key, else its first that can sign.
@@ -757,7 +780,7 @@ ListSigning signListFile(const std::string& listPath, const std::string& localUs
 
     const int fd = ::open(listPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        signing.error = listPath + ": " + std::strerror(errno);
+        signing.error = fileError(listPath, Phrase::systemError(errno));
         return signing;
     }
     Data in, out;
@@ -768,14 +791,14 @@ ListSigning signListFile(const std::string& listPath, const std::string& localUs
     gpgme_sign_result_t result = gpgme_op_sign_result(c.ctx);
     if (gpg_err_code(err) == GPG_ERR_CANCELED || gpg_err_code(err) == GPG_ERR_FULLY_CANCELED) {
         signing.cancelled = true;
-        signing.error = "the passphrase was not given";
+        signing.error = Phrase::row("the passphrase was not given");
         return signing;
     }
     if (err || !result || !result->signatures || result->invalid_signers) {
         gpgme_error_t why = err;
         if (!why)
             why = result && result->invalid_signers ? result->invalid_signers->reason : gpgme_error(GPG_ERR_GENERAL);
-        signing.error = std::string("cannot sign: ") + gpgme_strerror(why);
+        signing.error = Phrase::row("cannot sign: {reason}", {{"reason", Phrase::verbatim(gpgme_strerror(why))}});
         return signing;
     }
     size_t length = 0;
@@ -785,7 +808,7 @@ ListSigning signListFile(const std::string& listPath, const std::string& localUs
     signing.signer = result->signatures->fpr ? result->signatures->fpr : "";
     signing.ok = !signing.signature.empty();
     if (!signing.ok)
-        signing.error = "GnuPG gave no signature";
+        signing.error = Phrase::row("GnuPG gave no signature");
     return signing;
 }
 

@@ -8,6 +8,8 @@
 // The check also gives the text that may be read as the list: for a detached
 // signature the very bytes it verified, for a clearsigned list only the plaintext
 // GPGME returns from its verification, never the file's own text.
+#include "Phrase.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -26,7 +28,7 @@ struct Signature {
     std::string fingerprint; // the primary key's fingerprint, or the fingerprint of an unknown key
     std::vector<std::string> keyFingerprints; // the primary key's and every subkey's
     std::string validity;    // as GnuPG judges the key: unknown, undefined, never, marginal, full, ultimate
-    std::string reason;      // why it could not be checked, or what is wrong with it
+    Phrase reason;           // why it could not be checked, or what is wrong with it
     std::string file;        // the signature file it is in: LIST.gpg ..., or the list itself when clearsigned
 };
 
@@ -118,7 +120,7 @@ struct ListSigning {
     bool ok = false;
     std::string signature;  // the armoured detached signature
     std::string signer;     // the signing key's fingerprint
-    std::string error;      // why nothing was signed
+    Phrase error;           // why nothing was signed
     bool cancelled = false; // the passphrase was not given
 };
 

@@ -65,7 +65,7 @@ PendingFile::~PendingFile() {
 }
 
 bool PendingFile::fail(const std::string& what, int error) {
-    m_error = what + ": " + std::strerror(error);
+    m_error = Phrase::row("{file}: {reason}", {{"file", Phrase::verbatim(what)}, {"reason", Phrase::systemError(error)}});
     return false;
 }
 

@@ -2,6 +2,8 @@
 // A file written under a temporary name in the folder of the name it is meant for,
 // and renamed over that name only once it is whole: an interrupted save leaves the
 // old file as it was, never half a new one. Removed unless put in place.
+#include "Phrase.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,7 +27,7 @@ public:
     // Renames it over the final name.
     bool putInPlace();
     // Why the last step failed (the file's name and the system's reason).
-    const std::string& error() const { return m_error; }
+    const Phrase& error() const { return m_error; }
 
 private:
     bool fail(const std::string& what, int error);
@@ -34,7 +36,7 @@ private:
     std::string m_path;
     int m_fd = -1;
     bool m_placed = false;
-    std::string m_error;
+    Phrase m_error;
 };
 
 } // namespace jiaoyan

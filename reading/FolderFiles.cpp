@@ -1,11 +1,11 @@
 #include "FolderFiles.h"
 
 #include "Catalog.h"
+#include "Phrase.h"
 #include "FileSource.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -27,7 +27,7 @@ std::string reasonOf(int error) {
     case ENOMEM: return Catalog::text("内存不足");
     case EIO: return Catalog::text("读写错误");
     case ENAMETOOLONG: return Catalog::text("路径太长");
-    default: return std::strerror(error);
+    default: return Phrase::systemError(error).shown();
     }
 }
 

@@ -265,7 +265,7 @@ TEST(ListSaving, ReplacesTheListWholeAndLeavesNoTemporaryFile) {
     TempDir dir;
     dir.write("SHA256SUMS", "old\n");
     const SavedList saved = saveList(saveOf(dir / "SHA256SUMS", "new list\n"));
-    ASSERT_TRUE(saved.saved) << saved.error;
+    ASSERT_TRUE(saved.saved) << saved.error.plain();
     EXPECT_EQ(contents(dir / "SHA256SUMS"), "new list\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     struct stat st {};
@@ -280,10 +280,10 @@ TEST(ListSaving, AFolderThatCannotBeWrittenSaysSo) {
     dir.write("not a folder", "x");
     const SavedList saved = saveList(saveOf(dir / "not a folder/SHA256SUMS", "list\n"));
     EXPECT_FALSE(saved.saved);
-    EXPECT_NE(saved.error.find("not a folder"), std::string::npos) << saved.error;
+    EXPECT_NE(saved.error.plain().find("not a folder"), std::string::npos) << saved.error.plain();
     const SavedList missing = saveList(saveOf(dir / "gone/SHA256SUMS", "list\n"));
     EXPECT_FALSE(missing.saved);
-    EXPECT_NE(missing.error.find("No such file"), std::string::npos) << missing.error;
+    EXPECT_NE(missing.error.plain().find("No such file"), std::string::npos) << missing.error.plain();
 }
 
 TEST(ListSaving, APendingFileNotPutInPlaceIsRemoved) {
@@ -354,7 +354,7 @@ TEST(ListSigning, SignsWithTheDefaultKeyAndGpgvAccepts) {
     save.sign = true;
     save.gnupgHome = key.home.path();
     const SavedList saved = saveList(save);
-    ASSERT_TRUE(saved.saved) << saved.error;
+    ASSERT_TRUE(saved.saved) << saved.error.plain();
     EXPECT_EQ(saved.signaturePath, dir / "SHA256SUMS.asc");
     EXPECT_EQ(saved.signer, key.fingerprint);
     EXPECT_EQ(contents(dir / "SHA256SUMS.asc").rfind("-----BEGIN PGP SIGNATURE-----", 0), 0u);
@@ -387,7 +387,7 @@ TEST(ListSigning, ACancelledPassphraseLeavesNeitherListNorSignature) {
     save.gnupgHome = key.home.path();
     const SavedList saved = saveList(save);
     EXPECT_FALSE(saved.saved);
-    EXPECT_TRUE(saved.cancelled) << saved.error;
+    EXPECT_TRUE(saved.cancelled) << saved.error.plain();
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0);
 }
 
@@ -411,7 +411,7 @@ TEST(ListSigning, FailuresLeaveNeitherListNorSignature) {
         save.localUser = c.localUser;
         const SavedList saved = saveList(save);
         EXPECT_FALSE(saved.saved);
-        EXPECT_NE(saved.error.find(c.error), std::string::npos) << saved.error;
+        EXPECT_NE(saved.error.plain().find(c.error), std::string::npos) << saved.error.plain();
         EXPECT_EQ(contents(dir / "SHA256SUMS"), "old list\n");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     }

@@ -761,6 +761,32 @@ TEST_F(SignedLists, ASignatureThatCannotBeCheckedAtAllFailsItsList) {
     EXPECT_EQ(clear.code, 1);
 }
 
+// Why a signature could not be checked is said in the user's language with the rest of
+// check's line, the system's words too; verify says it as under C in every locale.
+TEST_F(SignedLists, WhyASignatureCannotBeCheckedIsSaidInTheUsersLanguage) {
+    keys->sign(keys->user, dir.write("other", "other bytes\n"), "detach", list + ".gpg");
+    const std::string missing = dir / "no-such-folder";
+    const std::string english =
+        "cannot check the signature: no folder for the check: " + missing + ": No such file or directory";
+    const struct {
+        const char* locale;
+        std::string said;
+    } cases[] = {
+        {"C.UTF-8", english},
+        {"en_US.UTF-8", english},
+        {"zh_CN.UTF-8", "无法检查签名：没有可供检查使用的文件夹：" + missing + "：没有那个文件或目录"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const std::string environment = std::string("LANGUAGE= LC_ALL=") + c.locale + " TMPDIR=" + missing;
+        Ran checked = check(keys->user.path(), dir / "a", environment);
+        EXPECT_NE(checked.err.find("jiaoyan-cli: " + list + ": " + c.said + "\n"), std::string::npos) << checked.err;
+        EXPECT_EQ(checked.code, 1);
+        Ran verified = verify(keys->user.path(), list, environment);
+        EXPECT_NE(verified.err.find("jiaoyan-cli: " + list + ": " + english + "\n"), std::string::npos) << verified.err;
+    }
+}
+
 // Every signature file beside a list is judged, not the first found alone: a bad one
 // fails the list even beside a good one, and is named.
 TEST_F(SignedLists, EverySignatureFileIsJudged) {

@@ -2,10 +2,12 @@
 // language file says its source's text with the same placeholders and line breaks.
 #include "Catalog.h"
 #include "MessageLanguage.h"
+#include "Phrase.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -228,6 +230,21 @@ TEST(Catalog, BrokenCompiledCatalogsHoldNoRows) {
 TEST(Catalog, FillPutsEachFieldInOnce) {
     EXPECT_EQ(fill("{a} and {b}", {{"a", "{b}"}, {"b", "x"}}), "{b} and x");
     EXPECT_EQ(fill("{unknown} {a", {{"a", "x"}}), "{unknown} {a");
+}
+
+// A message made of rows: under C as composed, words from outside never read as
+// placeholders; the system's error words are rows in every language, whatever locale is set.
+TEST(Phrase, SaysItsRowsAsComposedAndTheSystemsWordsAreRows) {
+    const Phrase phrase = Phrase::row("{file}: {reason}", {{"file", Phrase::verbatim("{reason} {file}")},
+                                                           {"reason", Phrase::systemError(ENOENT)}});
+    EXPECT_EQ(phrase.plain(), "{reason} {file}: No such file or directory");
+    EXPECT_EQ(phrase.shown(), phrase.plain()) << "the test runs under C";
+    EXPECT_TRUE(Phrase().empty());
+    for (const int code : {EPERM, ENOENT, EIO, ENXIO, ENOMEM, EACCES, EBUSY, ENOTDIR, EISDIR, EINVAL, ENFILE, EMFILE,
+                           EFBIG, ENOSPC, EROFS, ENAMETOOLONG, ELOOP, EOVERFLOW, ESTALE, EDQUOT})
+        for (const std::string& language : Catalog::languages())
+            EXPECT_NE(Catalog::named(language).find(Phrase::systemError(code).plain()), nullptr)
+                << language << ": " << Phrase::systemError(code).plain();
 }
 
 } // namespace
