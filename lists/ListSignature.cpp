@@ -1,5 +1,6 @@
 #include "ListSignature.h"
 
+#include "Hex.h"
 #include "KeyboxdStore.h"
 #include "ListText.h"
 #include "OpenPgpPackets.h"
@@ -169,18 +170,86 @@ bool copyKeyring(const std::string& from, const std::string& home, Phrase& error
     return true;
 }
 
+// What gpg's status lines say of a signature's key: the user ID it gives with the
+// verdict, the primary key's fingerprint and the key's validity. With them no key
+// listing, another run of gpg, is needed.
+struct StatusSigner {
+    std::string userId;
+    std::string primary;
+    gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
+};
+
+// A status line's argument, its "%XX" escapes undone.
+std::string statusUnescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = i + 2 < text.size() && text[i] == '%' ? hexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Collects each signature's StatusSigner as gpg checks them, a NEWSIG starting each.
+gpgme_error_t collectStatus(void* hook, const char* keyword, const char* args) {
+    auto& signers = *static_cast<std::vector<StatusSigner>*>(hook);
+    const std::string_view word = keyword ? keyword : "";
+    const std::string_view rest = args ? args : "";
+    if (word == "NEWSIG") {
+        signers.emplace_back();
+    } else if (signers.empty()) {
+        return 0;
+    } else if (word == "GOODSIG" || word == "EXPSIG" || word == "EXPKEYSIG" || word == "REVKEYSIG" ||
+               word == "BADSIG") {
+        const std::size_t blank = rest.find(' ');
+        signers.back().userId = blank == std::string_view::npos ? std::string() : statusUnescaped(rest.substr(blank + 1));
+    } else if (word == "VALIDSIG") {
+        // The tenth field, when given, is the primary key's fingerprint.
+        std::string_view fields = rest;
+        for (int field = 1; field < 10 && !fields.empty(); ++field) {
+            const std::size_t blank = fields.find(' ');
+            fields = blank == std::string_view::npos ? std::string_view() : fields.substr(blank + 1);
+        }
+        signers.back().primary = std::string(fields.substr(0, fields.find(' ')));
+    } else if (word.substr(0, 6) == "TRUST_") {
+        // Unlike GPGME's result, which counts an ultimately trusted key as fully valid.
+        constexpr std::pair<std::string_view, gpgme_validity_t> kTrust[] = {
+            {"TRUST_NEVER", GPGME_VALIDITY_NEVER},
+            {"TRUST_MARGINAL", GPGME_VALIDITY_MARGINAL},
+            {"TRUST_FULLY", GPGME_VALIDITY_FULL},
+            {"TRUST_ULTIMATE", GPGME_VALIDITY_ULTIMATE},
+        };
+        for (const auto& [trust, validity] : kTrust)
+            if (word == trust)
+                signers.back().validity = validity;
+    }
+    return 0;
+}
+
 // A signature as GnuPG verified it, kept past the operation that made it.
 struct Verified {
     gpgme_error_t status = 0;
     gpgme_sigsum_t summary{};
     std::string fingerprint; // of the signing key or subkey; a key ID for some old signatures
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
+    std::optional<StatusSigner> named; // the key as the status lines name it
 };
 
-std::vector<Verified> verifiedSignatures(gpgme_verify_result_t result) {
+// The signatures of a verification, each with what the status lines said of it when
+// they spoke of each one.
+std::vector<Verified> verifiedSignatures(gpgme_verify_result_t result, const std::vector<StatusSigner>& signers) {
     std::vector<Verified> found;
     for (gpgme_signature_t sig = result->signatures; sig; sig = sig->next)
-        found.push_back({sig->status, sig->summary, sig->fpr ? sig->fpr : "", sig->validity});
+        found.push_back({sig->status, sig->summary, sig->fpr ? sig->fpr : "", sig->validity, std::nullopt});
+    if (signers.size() == found.size())
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (!signers[i].primary.empty())
+                found[i].named = signers[i];
     return found;
 }
 
@@ -205,12 +274,12 @@ struct KeyInfo {
     }
 };
 
-// The keys that made `signatures`, listed in one pass: GnuPG is started once, however
-// many signatures there are.
+// The keys that made `signatures` the status lines did not name, listed in one pass:
+// GnuPG is started once at most, however many signatures there are.
 std::vector<KeyInfo> keysOf(gpgme_ctx_t ctx, const std::vector<Verified>& signatures) {
     std::vector<std::string> wanted;
     for (const Verified& v : signatures)
-        if (gpg_err_code(v.status) != GPG_ERR_NO_PUBKEY && !v.fingerprint.empty() &&
+        if (!v.named && gpg_err_code(v.status) != GPG_ERR_NO_PUBKEY && !v.fingerprint.empty() &&
             std::find(wanted.begin(), wanted.end(), v.fingerprint) == wanted.end())
             wanted.push_back(v.fingerprint);
     std::vector<KeyInfo> keys;
@@ -246,7 +315,14 @@ Signature judge(const Verified& v, const std::vector<KeyInfo>& keys, const std::
     s.fingerprint = v.fingerprint;
     s.keyFingerprints = {s.fingerprint};
     s.validity = validityName(v.validity);
-    if (gpg_err_code(v.status) != GPG_ERR_NO_PUBKEY) {
+    if (v.named) {
+        s.signer = v.named->userId;
+        s.fingerprint = v.named->primary;
+        s.keyFingerprints = {s.fingerprint};
+        s.validity = validityName(v.named->validity);
+        if (upper(v.fingerprint) != upper(s.fingerprint))
+            s.keyFingerprints.push_back(v.fingerprint); // the signing subkey's
+    } else if (gpg_err_code(v.status) != GPG_ERR_NO_PUBKEY) {
         const auto key = std::find_if(keys.begin(), keys.end(), [&](const KeyInfo& k) { return k.made(v.fingerprint); });
         if (key != keys.end()) {
             if (!key->signer.empty()) {
@@ -305,6 +381,7 @@ bool prepare(Context& c, const TemporaryHome& home, const std::vector<std::strin
         return false;
     }
     gpgme_set_offline(c.ctx, 1);
+    gpgme_set_ctx_flag(c.ctx, "full-status", "1");
     if (!keyboxdKeys.empty()) {
         Data keys;
         e = gpgme_data_new_from_mem(&keys.data, keyboxdKeys.data(), keyboxdKeys.size(), 0);
@@ -669,6 +746,8 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
         if (!f.toVerify)
             continue;
         Data input, signedText, plain;
+        std::vector<StatusSigner> signers;
+        gpgme_set_status_cb(c.ctx, collectStatus, &signers);
         gpgme_error_t e = 0;
         if (f.clearsigned) {
             e = gpgme_data_new_from_mem(&input.data, listBytes.data(), listBytes.size(), 0);
@@ -683,6 +762,7 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
             if (!e)
                 e = gpgme_op_verify(c.ctx, input.data, signedText.data, nullptr);
         }
+        gpgme_set_status_cb(c.ctx, nullptr, nullptr);
         const gpgme_verify_result_t verified = e ? nullptr : gpgme_op_verify_result(c.ctx);
         const bool noSignature = gpg_err_code(e) == GPG_ERR_NO_DATA || gpg_err_code(e) == GPG_ERR_BAD_DATA ||
                                  (!e && (!verified || !verified->signatures));
@@ -704,7 +784,7 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
             f.judged.push_back(refusal(Signature::Status::Bad, f.path, Phrase::row("not an OpenPGP signature")));
             continue;
         }
-        f.verified = verifiedSignatures(verified);
+        f.verified = verifiedSignatures(verified, signers);
     }
     std::vector<Verified> all;
     for (const SignatureFile& f : files)
