@@ -190,7 +190,7 @@ bool namedByAList(const std::string& path, const std::vector<std::string>& dropp
     for (const std::string& other : dropped)
         if (other != path && namedAsList(other) && lookAt(other, &name, true).namesFile)
             return true;
-    return !listsBeside(path).empty();
+    return !listsBeside(path, false).empty();
 }
 
 // Whether a signature of `path` (LIST.gpg ...) is among the paths dropped.
@@ -245,7 +245,7 @@ DroppedFiles sortDropped(const std::vector<std::string>& paths) {
     return sorted;
 }
 
-std::vector<std::string> listsBeside(const std::string& dataPath) {
+std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo) {
     const std::string folder = listFolder(dataPath);
     const std::string name = fileNameOf(dataPath);
     const std::string lowerName = asciiLower(name);
@@ -279,7 +279,8 @@ std::vector<std::string> listsBeside(const std::string& dataPath) {
         // taken, so that the check fails and says why, rather than left out unsaid.
         // Every candidate is named as a list: one line naming the file makes it one.
         const Reading reading = lookAt(path, &name, true);
-        if (reading.namesFile || reading.unusable)
+        if (reading.namesFile || reading.unusable ||
+            (signedToo && (!detachedSignaturesOf(path).empty() || holdsClearsignedText(path))))
             found.push_back(path);
     }
     return found;

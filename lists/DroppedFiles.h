@@ -36,7 +36,9 @@ bool isChecksumList(const std::string& path);
 // last path part): FILE.sha256, FILE.sha512, FILE.md5 ..., SHA256SUMS, SHA512SUMS,
 // SHA1SUMS, MD5SUMS, CHECKSUM, *SUMS, checksums.txt, app_1.0_checksums.txt, *.sfv,
 // in the spellings publishers use, and any of them clearsigned under a signature's
-// name (SHA256SUMS.asc). In name order.
-std::vector<std::string> listsBeside(const std::string& dataPath);
+// name (SHA256SUMS.asc). In name order. With `signedToo`, every signed list among them
+// as well, naming the file or not: a bad signature says the lists there were tampered
+// with, perhaps to take the file's entry out, and must fail its check.
+std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo = true);
 
 } // namespace jiaoyan

@@ -861,6 +861,7 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
         std::vector<std::string> signedLists;
         std::vector<std::string> dropped;
         std::string verdict; // "{}": the case's folder; "{good}": the user's good signature
+        Files tampered = {}; // written once the lists are signed
     };
     const std::vector<Case> cases = {
         {"a forged file dropped with a signed list of another name and its signature, a list beside naming that list",
@@ -913,6 +914,11 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
          {{"app.iso", "changed"}, {"SHA256SUMS", genuine + "  app.iso\n" + changed + "  old/app.iso\n"},
           {"other/SHA256SUMS", "->../SHA256SUMS"}},
          {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"}, "app.iso：" + forged + "SHA256SUMS 第 1 行的 app.iso"},
+        {"alone: a signed list the file's entry was taken out of, beside an unsigned list the forged file matches",
+         {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n" + genuine512 + "  bar.iso\n"},
+          {"CHECKSUM", changed + "  foo.iso\n"}},
+         {"SHA256SUMS"}, {"foo.iso"}, "清单的签名无效或签名密钥已吊销! 清单可能被篡改过!",
+         {{"SHA256SUMS", genuine512 + "  bar.iso\n"}}},
         {"a genuine file dropped with a list of another folder, the signed list beside it",
          {{"app.iso", "genuine"}, {"other/SHA256SUMS", genuine + "  app.iso\n"}, {"SHA256SUMS", genuine + "  app.iso\n"}},
          {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"},
@@ -939,6 +945,8 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
             keys.sign(keys.user, path, "clear", path + ".clear");
             std::filesystem::rename(path + ".clear", path);
         }
+        for (const auto& [name, contents] : c.tampered)
+            std::ofstream(folder + "/" + name, std::ios::binary) << contents;
         std::vector<std::string> paths;
         for (const std::string& name : c.dropped)
             paths.push_back(folder + "/" + name);

@@ -469,6 +469,7 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
         int code;
         std::vector<std::string> said = {}; // lines of standard error, "{}" the folder
         std::vector<std::string> unsaid = {};
+        Files tampered = {}; // written once the lists are signed
     };
     const TempDir* user = &keys->user;
     const TempDir* strangerKey = &keys->stranger;
@@ -589,6 +590,14 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
          "--signer " + stranger, "foo.iso", 1},
         {"pinned, by a key ID only", {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {},
          "--signer " + publisher.substr(24), "foo.iso", 64},
+        {"a signed list the file's entry was taken out of, beside an unsigned list the forged file matches",
+         {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n" + cdrom + "  bar.iso\n"},
+          {"CHECKSUM", changed + "  foo.iso\n"}},
+         {{"SHA256SUMS", user}}, "", "foo.iso", 1,
+         {"list used: {}/SHA256SUMS", "{}/SHA256SUMS: BAD signature"}, {}, {{"SHA256SUMS", cdrom + "  bar.iso\n"}}},
+        {"a list with a good signature naming other files only is passed over",
+         {{"foo.iso", "genuine"}, {"SHA256SUMS", cdrom + "  bar.iso\n"}, {"CHECKSUM", genuine + "  foo.iso\n"}},
+         {{"SHA256SUMS", user}}, "", "foo.iso", 0, {"list used: {}/CHECKSUM"}, {"SHA256SUMS"}},
         {"a folder to check", {{"foo.iso", "/"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {}, "", "foo.iso", 2},
         {"a FIFO to check", {{"foo.iso", "|"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {}, "", "foo.iso", 2},
     };
@@ -618,6 +627,8 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
             keys->sign(*key, folder / name, "clear", folder / "clearsigned");
             std::filesystem::rename(folder / "clearsigned", folder / name);
         }
+        for (const auto& [name, contents] : c.tampered)
+            folder.write(name, contents);
         const Ran r = checkWith(keys->user.path(), c.args + " '" + (folder / c.file) + "'");
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         for (std::string said : c.said) {
