@@ -24,9 +24,9 @@ namespace jiaoyan {
 struct Signature {
     enum class Status { Good, Bad, UnknownKey, ExpiredKey, RevokedKey, CannotCheck };
     Status status = Status::CannotCheck;
-    std::string signer;      // the key's first user ID
+    std::string signer;      // the key's user ID as gpg names it (its primary one)
     std::string fingerprint; // the primary key's fingerprint, or the fingerprint of an unknown key
-    std::vector<std::string> keyFingerprints; // the primary key's and every subkey's
+    std::vector<std::string> keyFingerprints; // the primary key's and the signing subkey's (every subkey's when listed)
     std::string validity;    // as GnuPG judges the key: unknown, undefined, never, marginal, full, ultimate
     Phrase reason;           // why it could not be checked, or what is wrong with it
     std::string file;        // the signature file it is in: LIST.gpg ..., or the list itself when clearsigned
