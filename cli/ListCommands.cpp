@@ -654,7 +654,7 @@ int checkBeside(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < outcome.lists.size(); ++i) {
         const CheckedList& list = outcome.lists[i];
         if (!list.error.empty()) {
-            complain(shownListName(list.path) + ": " + list.error);
+            complain(shownListName(list.path) + ": " + list.error.shown());
             continue;
         }
         if (!list.signature.fails() &&

@@ -79,7 +79,7 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
         entry.lineNumber = ++lineNumber;
         const ListLineReader::Read read = reader.read(line, origin, entry);
         if (read == ListLineReader::Read::TooLong) {
-            checked.error = "Error: Line too long.";
+            checked.error = Phrase::row("Error: Line too long.");
             return;
         }
         if (read == ListLineReader::Read::Malformed) {
@@ -88,8 +88,9 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
             // byte-order mark) might disagree with it: the list fails rather than go unread.
             for (const std::string& name : names)
                 if (looksLikeALineFor(line, name)) {
-                    checked.error = "line " + std::to_string(lineNumber) + " names " + name +
-                                    " in a form that cannot be checked";
+                    checked.error = Phrase::row("line {line} names {name} in a form that cannot be checked",
+                                                {{"line", Phrase::verbatim(std::to_string(lineNumber))},
+                                                 {"name", Phrase::verbatim(name)}});
                     return;
                 }
         }
@@ -97,7 +98,7 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
             entries.push_back(std::move(entry));
     }
     if (!text.error().empty()) {
-        checked.error = text.error();
+        checked.error = Phrase::row(text.error()); // the system's words, or a row of the lists
         return;
     }
     for (std::size_t f = 0; f < files.size(); ++f) {
@@ -176,7 +177,7 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
     for (std::size_t i = 0; i < lists.size(); ++i) {
         OpenedList opened = openList(lists[i], true, {});
         readBareDigestAsLine(lists[i], opened);
-        outcome.lists.push_back({lists[i], opened.error, opened.signature, 0, {}, 0});
+        outcome.lists.push_back({lists[i], Phrase::row(opened.error), opened.signature, 0, {}, 0});
         readListFor(i, lists[i], opened, files, plainFiles, outcome.lists.back(), perFile);
     }
     ListsProgress p;
@@ -230,7 +231,7 @@ ListsOutcome checkLists(const std::vector<std::string>& lists,
     for (const std::string& path : lists) {
         opened.push_back(openList(path, true, {}));
         readBareDigestAsLine(path, opened.back());
-        outcome.lists.push_back({path, opened.back().error, opened.back().signature, 0, {}, 0});
+        outcome.lists.push_back({path, Phrase::row(opened.back().error), opened.back().signature, 0, {}, 0});
         if (!opened.back().lines)
             continue;
         ListText& text = *opened.back().lines;

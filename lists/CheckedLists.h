@@ -1,6 +1,7 @@
 #pragma once
 // Several checksum lists checked for the window, which shows their results at the end.
 #include "ListSequence.h"
+#include "Phrase.h"
 
 #include <functional>
 #include <string>
@@ -12,7 +13,7 @@ namespace jiaoyan {
 // the first entries each with its result, the rest only counted.
 struct CheckedList {
     std::string path;
-    std::string error; // the list could not be read
+    Phrase error; // the list could not be read
     ListSignature signature;
     std::size_t malformed = 0;
     struct Entry {

@@ -772,29 +772,39 @@ TEST_F(SignedLists, ASignatureThatCannotBeCheckedAtAllFailsItsList) {
     EXPECT_EQ(clear.code, 1);
 }
 
-// Why a signature could not be checked is said in the user's language with the rest of
-// check's line, the system's words too; verify says it as under C in every locale.
-TEST_F(SignedLists, WhyASignatureCannotBeCheckedIsSaidInTheUsersLanguage) {
+// What fails a list (a signature that could not be checked, a line for the file that
+// cannot be read) is said in the user's language with the rest of check's line, the
+// system's words too; verify says it as under C in every locale.
+TEST_F(SignedLists, WhatFailsAListIsSaidInTheUsersLanguage) {
     keys->sign(keys->user, dir.write("other", "other bytes\n"), "detach", list + ".gpg");
     const std::string missing = dir / "no-such-folder";
     const std::string english =
         "cannot check the signature: no folder for the check: " + missing + ": No such file or directory";
+    TempDir bom;
+    bom.write("foo.iso", "genuine");
+    const std::string bomList = bom.write("SHA256SUMS", "\xEF\xBB\xBF" + sha256Of("genuine") + "  foo.iso\n");
     const struct {
         const char* locale;
-        std::string said;
+        std::string said, unreadableLine;
     } cases[] = {
-        {"C.UTF-8", english},
-        {"en_US.UTF-8", english},
-        {"zh_CN.UTF-8", "无法检查签名：没有可供检查使用的文件夹：" + missing + "：没有那个文件或目录"},
+        {"C.UTF-8", english, "line 1 names foo.iso in a form that cannot be checked"},
+        {"en_US.UTF-8", english, "line 1 names foo.iso in a form that cannot be checked"},
+        {"zh_CN.UTF-8", "无法检查签名：没有可供检查使用的文件夹：" + missing + "：没有那个文件或目录",
+         "第 1 行以无法校验的形式列出了 foo.iso"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
-        const std::string environment = std::string("LANGUAGE= LC_ALL=") + c.locale + " TMPDIR=" + missing;
+        const std::string language = std::string("LANGUAGE= LC_ALL=") + c.locale;
+        const std::string environment = language + " TMPDIR=" + missing;
         Ran checked = check(keys->user.path(), dir / "a", environment);
         EXPECT_NE(checked.err.find("jiaoyan-cli: " + list + ": " + c.said + "\n"), std::string::npos) << checked.err;
         EXPECT_EQ(checked.code, 1);
         Ran verified = verify(keys->user.path(), list, environment);
         EXPECT_NE(verified.err.find("jiaoyan-cli: " + list + ": " + english + "\n"), std::string::npos) << verified.err;
+        Ran unreadable = check(keys->user.path(), bom / "foo.iso", language);
+        EXPECT_NE(unreadable.err.find("jiaoyan-cli: " + bomList + ": " + c.unreadableLine + "\n"), std::string::npos)
+            << unreadable.err;
+        EXPECT_EQ(unreadable.code, 1);
     }
 }
 
