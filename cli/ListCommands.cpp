@@ -1,6 +1,7 @@
 #include "ListCommands.h"
 
 #include "Catalog.h"
+#include "Phrase.h"
 #include "CheckedLists.h"
 #include "FileDecision.h"
 #include "DroppedFiles.h"
@@ -623,9 +624,9 @@ int checkBeside(const std::vector<std::string>& args) {
         return -1;
     struct stat st {};
     if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        const std::string why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+        const std::string why = S_ISDIR(st.st_mode) ? Phrase::systemError(EISDIR).shown()
                                 : st.st_mode        ? Catalog::text("Not a regular file")
-                                                    : std::strerror(errno);
+                                                    : Phrase::systemError(errno).shown();
         complain(quotedName(*path) + ": " + why);
         return 2;
     }
@@ -645,7 +646,7 @@ int checkBeside(const std::vector<std::string>& args) {
         return 2;
     }
     if (decision.verdict == FileDecision::Verdict::Unreadable) {
-        complain(quotedName(*path) + ": " + file.unreadableReason);
+        complain(quotedName(*path) + ": " + Phrase::row(file.unreadableReason).shown());
         return 2;
     }
     std::fputs(checkText(decision.verdict == FileDecision::Verdict::Intact ? Verdict::Match : Verdict::Mismatch),
