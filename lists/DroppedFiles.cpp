@@ -252,9 +252,15 @@ std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
     if (!dir || name.empty())
         return {};
-    std::vector<std::string> candidates;
-    while (const dirent* e = ::readdir(dir.get())) {
-        const std::string entry = e->d_name;
+    std::vector<std::string> entries;
+    while (const dirent* e = ::readdir(dir.get()))
+        entries.emplace_back(e->d_name);
+    std::sort(entries.begin(), entries.end());
+    // Named as lists are (true), or a file of another name with a signature beside it (false).
+    std::vector<std::pair<std::string, bool>> candidates;
+    for (const std::string& entry : entries) {
+        if (entry == name)
+            continue;
         // A list clearsigned under a signature's name (SHA256SUMS.asc) is a list of its own.
         const std::string lower = withoutSignatureEnding(asciiLower(entry));
         const bool startsWithName =
@@ -263,18 +269,29 @@ std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo
         const bool own = startsWithName &&
                          (std::find(kOwnListEndings.begin(), kOwnListEndings.end(), ending) != kOwnListEndings.end() ||
                           isListEnding(ending) || algorithmOfOwnListEnding(ending));
-        if (entry != name && (own || namedAsReleaseList(lower)))
-            candidates.push_back(entry);
+        if (own || namedAsReleaseList(lower))
+            candidates.emplace_back(entry, true);
+        else if (signedToo && signedBy(entry).empty() &&
+                 std::any_of(kSignatureEndings.begin(), kSignatureEndings.end(), [&](std::string_view end) {
+                     return std::binary_search(entries.begin(), entries.end(), entry + std::string(end));
+                 }))
+            candidates.emplace_back(entry, false);
     }
-    std::sort(candidates.begin(), candidates.end());
     std::vector<std::string> found;
-    for (const std::string& candidate : candidates) {
+    for (const auto& [candidate, namedAsAList] : candidates) {
         const std::string path = folder.empty() ? candidate : folder == "/" ? "/" + candidate : folder + "/" + candidate;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (!signedBy(path).empty() && !holdsClearsignedText(path))
             continue; // a detached signature
+        if (!namedAsAList) {
+            // A signed list of a name of the publisher's own (SHASUMS256.txt) counts as
+            // one when it reads as a checksum list; a signed download or text does not.
+            if (lookAt(path, &name, false).list)
+                found.push_back(path);
+            continue;
+        }
         // A list that cannot be read (or a signed one refused) might name the file: it is
         // taken, so that the check fails and says why, rather than left out unsaid.
         // Every candidate is named as a list: one line naming the file makes it one.

@@ -643,6 +643,7 @@ struct SignatureFile {
     std::vector<Signature> judged; // refused before GnuPG, or what GnuPG found
     std::vector<Verified> verified;
     bool toVerify = false;
+    std::size_t count = 0; // the signatures it holds
 };
 
 Signature refusal(Signature::Status status, const std::string& file, Phrase reason) {
@@ -678,7 +679,54 @@ bool readDetached(SignatureFile& f) {
                                    hostileCount(*count)));
         return false;
     }
+    f.count = *count;
     return true;
+}
+
+// Verifies `signature` as a detached signature of `listBytes`, adding what GnuPG found
+// to `f`; false when `f` is judged without it (GnuPG failed, or no signature was there).
+bool verifyDetached(Context& c, SignatureFile& f, const std::string& signature, const std::string& listBytes) {
+    Data input, signedText;
+    std::vector<StatusSigner> signers;
+    gpgme_set_status_cb(c.ctx, collectStatus, &signers);
+    gpgme_error_t e = gpgme_data_new_from_mem(&input.data, signature.data(), signature.size(), 0);
+    if (!e)
+        e = gpgme_data_new_from_mem(&signedText.data, listBytes.data(), listBytes.size(), 0);
+    if (!e)
+        e = gpgme_op_verify(c.ctx, input.data, signedText.data, nullptr);
+    gpgme_set_status_cb(c.ctx, nullptr, nullptr);
+    const gpgme_verify_result_t verified = e ? nullptr : gpgme_op_verify_result(c.ctx);
+    const bool noSignature = gpg_err_code(e) == GPG_ERR_NO_DATA || gpg_err_code(e) == GPG_ERR_BAD_DATA ||
+                             (!e && (!verified || !verified->signatures));
+    if (e && !noSignature) {
+        f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(e))));
+        return false;
+    }
+    if (noSignature) {
+        f.judged.push_back(refusal(Signature::Status::Bad, f.path, Phrase::row("not an OpenPGP signature")));
+        return false;
+    }
+    const std::vector<Verified> found = verifiedSignatures(verified, signers);
+    f.verified.insert(f.verified.end(), found.begin(), found.end());
+    return true;
+}
+
+Phrase uncheckedSignatures(const SignatureFile& f) {
+    return Phrase::row("GnuPG checked {checked} of its {count} signatures",
+                       {{"checked", Phrase::verbatim(std::to_string(f.verified.size()))},
+                        {"count", Phrase::verbatim(std::to_string(f.count))}});
+}
+
+// Each signature of `f` verified on its own, in place of what one verification of them
+// all found.
+void verifyOneByOne(Context& c, SignatureFile& f, const std::string& listBytes) {
+    const std::optional<std::vector<std::string>> packets = signaturePackets(f.bytes);
+    f.verified.clear();
+    for (const std::string& packet : packets ? *packets : std::vector<std::string>{})
+        if (!verifyDetached(c, f, packet, listBytes))
+            return;
+    if (f.verified.size() != f.count)
+        f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, uncheckedSignatures(f)));
 }
 
 } // namespace
@@ -700,7 +748,7 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
             signature.form = ListSignature::Form::Malformed;
             return result;
         }
-        SignatureFile own{listPath, true, {}, {}, {}, true};
+        SignatureFile own{listPath, true, {}, {}, {}, true, *count};
         if (*count > kMostSignatures) {
             own.judged.push_back(refusal(Signature::Status::Bad, listPath,
                                          hostileCount(*count)));
@@ -745,23 +793,24 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
     for (SignatureFile& f : files) {
         if (!f.toVerify)
             continue;
-        Data input, signedText, plain;
+        if (!f.clearsigned) {
+            if (!verifyDetached(c, f, f.bytes, listBytes))
+                continue;
+            // gpg stops at the first signature of a file that mixes signature classes, or
+            // after an expired one: every other signature is then checked on its own, so
+            // that one put first cannot hide another.
+            if (f.verified.size() < f.count)
+                verifyOneByOne(c, f, listBytes);
+            continue;
+        }
+        Data input, plain;
         std::vector<StatusSigner> signers;
         gpgme_set_status_cb(c.ctx, collectStatus, &signers);
-        gpgme_error_t e = 0;
-        if (f.clearsigned) {
-            e = gpgme_data_new_from_mem(&input.data, listBytes.data(), listBytes.size(), 0);
-            if (!e)
-                e = gpgme_data_new(&plain.data);
-            if (!e)
-                e = gpgme_op_verify(c.ctx, input.data, nullptr, plain.data);
-        } else {
-            e = gpgme_data_new_from_mem(&input.data, f.bytes.data(), f.bytes.size(), 0);
-            if (!e)
-                e = gpgme_data_new_from_mem(&signedText.data, listBytes.data(), listBytes.size(), 0);
-            if (!e)
-                e = gpgme_op_verify(c.ctx, input.data, signedText.data, nullptr);
-        }
+        gpgme_error_t e = gpgme_data_new_from_mem(&input.data, listBytes.data(), listBytes.size(), 0);
+        if (!e)
+            e = gpgme_data_new(&plain.data);
+        if (!e)
+            e = gpgme_op_verify(c.ctx, input.data, nullptr, plain.data);
         gpgme_set_status_cb(c.ctx, nullptr, nullptr);
         const gpgme_verify_result_t verified = e ? nullptr : gpgme_op_verify_result(c.ctx);
         const bool noSignature = gpg_err_code(e) == GPG_ERR_NO_DATA || gpg_err_code(e) == GPG_ERR_BAD_DATA ||
@@ -770,21 +819,20 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
             f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(e))));
             continue;
         }
-        if (f.clearsigned) {
-            // What GnuPG returns as signed must be the one block's text; anything else
-            // (GnuPG stopping at a second block, say) refuses the list.
-            std::string returned = noSignature ? std::string() : withoutUnsignedBlanks(plaintextOf(plain.data));
-            if (noSignature || returned != split.signedText) {
-                SignedList refused;
-                refused.signature.form = ListSignature::Form::Malformed;
-                return refused;
-            }
-            text = std::move(returned);
-        } else if (noSignature) {
-            f.judged.push_back(refusal(Signature::Status::Bad, f.path, Phrase::row("not an OpenPGP signature")));
-            continue;
+        // What GnuPG returns as signed must be the one block's text; anything else
+        // (GnuPG stopping at a second block, say) refuses the list.
+        std::string returned = noSignature ? std::string() : withoutUnsignedBlanks(plaintextOf(plain.data));
+        if (noSignature || returned != split.signedText) {
+            SignedList refused;
+            refused.signature.form = ListSignature::Form::Malformed;
+            return refused;
         }
+        text = std::move(returned);
         f.verified = verifiedSignatures(verified, signers);
+        // A signature gpg did not report (it stops after an expired one) could be a bad
+        // one: the list cannot be taken as checked.
+        if (f.verified.size() < f.count)
+            f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, uncheckedSignatures(f)));
     }
     std::vector<Verified> all;
     for (const SignatureFile& f : files)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace jiaoyan {
 namespace {
@@ -43,11 +44,13 @@ bool newLength(std::string_view bytes, std::size_t& at, std::uint64_t& length, b
     return true;
 }
 
-// Counts the packets of binary `bytes`; false when they are not OpenPGP packets of a signature.
-bool countBinary(std::string_view bytes, std::size_t& count) {
+// Counts the packets of binary `bytes`, keeping each in `kept` when given; false when
+// they are not OpenPGP packets of a signature.
+bool countBinary(std::string_view bytes, std::size_t& count, std::vector<std::string>* kept) {
     if (bytes.empty())
         return false;
     for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t start = at;
         const std::uint8_t header = byteAt(bytes, at++);
         if (!(header & 0x80))
             return false;
@@ -76,9 +79,11 @@ bool countBinary(std::string_view bytes, std::size_t& count) {
                 return false;
             at += static_cast<std::size_t>(length);
         }
-        if (tag == kSignatureTag)
+        if (tag == kSignatureTag) {
             ++count;
-        else if (tag != kMarkerTag)
+            if (kept)
+                kept->emplace_back(bytes.substr(start, at - start));
+        } else if (tag != kMarkerTag)
             return false; // compressed data and the like could hide any number of signatures
     }
     return true;
@@ -112,7 +117,7 @@ bool nextLine(std::string_view& rest, std::string_view& line) {
 
 // Counts the packets of every armored block of `text`; false when a block is broken,
 // or there is none.
-bool countArmored(std::string_view text, std::size_t& count) {
+bool countArmored(std::string_view text, std::size_t& count, std::vector<std::string>* kept) {
     std::string_view rest = text, line;
     bool anyBlock = false;
     while (nextLine(rest, line)) {
@@ -164,19 +169,31 @@ bool countArmored(std::string_view text, std::size_t& count) {
                 }
             }
         }
-        if (!ended || !countBinary(packets, count))
+        if (!ended || !countBinary(packets, count, kept))
             return false;
     }
     return anyBlock;
+}
+
+bool readPackets(std::string_view bytes, std::size_t& count, std::vector<std::string>* kept) {
+    const bool binary = !bytes.empty() && (byteAt(bytes, 0) & 0x80);
+    return binary ? countBinary(bytes, count, kept) : countArmored(bytes, count, kept);
 }
 
 } // namespace
 
 std::optional<std::size_t> countSignaturePackets(std::string_view bytes) {
     std::size_t count = 0;
-    const bool binary = !bytes.empty() && (byteAt(bytes, 0) & 0x80);
-    if (binary ? countBinary(bytes, count) : countArmored(bytes, count))
+    if (readPackets(bytes, count, nullptr))
         return count;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> signaturePackets(std::string_view bytes) {
+    std::size_t count = 0;
+    std::vector<std::string> packets;
+    if (readPackets(bytes, count, &packets))
+        return packets;
     return std::nullopt;
 }
 

@@ -4,7 +4,9 @@
 // signature is refused at once rather than verified copy by copy.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace jiaoyan {
 
@@ -13,5 +15,8 @@ namespace jiaoyan {
 // clearsigned list's among them). Nothing when the bytes are no such packets (garbage,
 // a broken frame, packets of another kind than signatures and markers).
 std::optional<std::size_t> countSignaturePackets(std::string_view bytes);
+
+// The same signature packets, each on its own as a binary signature; nothing as above.
+std::optional<std::vector<std::string>> signaturePackets(std::string_view bytes);
 
 } // namespace jiaoyan
