@@ -43,7 +43,8 @@ public:
     }
 
     // Signs `file` with the key of `home` (`both`: the user's and the stranger's at once):
-    // "detach" (binary .gpg), "armor" (.asc), or "clear" (to file.clear).
+    // "detach" (binary .gpg), "armor" (.asc), "clear" (to file.clear), "text" (a binary
+    // signature in text mode) or "expiring" (binary, valid for an hour from its making).
     void sign(const TempDir& home, const std::string& file, const std::string& how,
               const std::string& signature = {}) {
         const std::string faked = &home == &expired ? "--faked-system-time 20200101T120000 "
@@ -52,6 +53,10 @@ public:
                                                     : "";
         if (how == "clear")
             gpg(home, faked + "--clearsign --output '" + signature + "' '" + file + "'");
+        else if (how == "text")
+            gpg(home, faked + "--textmode --detach-sign --output '" + signature + "' '" + file + "'");
+        else if (how == "expiring")
+            gpg(home, faked + "--default-sig-expire seconds=3600 --detach-sign --output '" + signature + "' '" + file + "'");
         else if (how == "armor")
             gpg(home, faked + "--armor --detach-sign --output '" + signature + "' '" + file + "'");
         else

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <regex>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -470,6 +471,9 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
         std::vector<std::string> said = {}; // lines of standard error, "{}" the folder
         std::vector<std::string> unsaid = {};
         Files tampered = {}; // written once the lists are signed
+        // list, key, how (as Gnupg::sign): a signature of the list as tampered with, put
+        // before the signatures of its LIST.gpg
+        std::vector<std::tuple<std::string, const TempDir*, std::string>> prepended = {};
     };
     const TempDir* user = &keys->user;
     const TempDir* strangerKey = &keys->stranger;
@@ -595,6 +599,17 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
           {"CHECKSUM", changed + "  foo.iso\n"}},
          {{"SHA256SUMS", user}}, "", "foo.iso", 1,
          {"list used: {}/SHA256SUMS", "{}/SHA256SUMS: BAD signature"}, {}, {{"SHA256SUMS", cdrom + "  bar.iso\n"}}},
+        {"a signed list the file's entry was changed in, a stranger's text-mode signature put before the publisher's",
+         {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", user}}, "", "foo.iso", 1,
+         {"list used: {}/SHA256SUMS", "{}/SHA256SUMS: BAD signature"}, {}, {{"SHA256SUMS", changed + "  foo.iso\n"}},
+         {{"SHA256SUMS", strangerKey, "text"}}},
+        {"a signed list the file's entry was changed in, an expired signature put before the publisher's",
+         {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", user}}, "", "foo.iso", 1,
+         {"list used: {}/SHA256SUMS", "{}/SHA256SUMS: BAD signature"}, {}, {{"SHA256SUMS", changed + "  foo.iso\n"}},
+         {{"SHA256SUMS", expiredKey, "expiring"}}},
+        {"a signed list named as Node.js names its own (SHASUMS256.txt), beside an unsigned list the forged file matches",
+         {{"foo.iso", "changed"}, {"SHASUMS256.txt", genuine + "  foo.iso\n"}, {"CHECKSUM", changed + "  foo.iso\n"}},
+         {{"SHASUMS256.txt", user}}, "", "foo.iso", 1, {"{}/SHASUMS256.txt: line 1: foo.iso does not match the file"}},
         {"a list with a good signature naming other files only is passed over",
          {{"foo.iso", "genuine"}, {"SHA256SUMS", cdrom + "  bar.iso\n"}, {"CHECKSUM", genuine + "  foo.iso\n"}},
          {{"SHA256SUMS", user}}, "", "foo.iso", 0, {"list used: {}/CHECKSUM"}, {"SHA256SUMS"}},
@@ -629,6 +644,11 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
         }
         for (const auto& [name, contents] : c.tampered)
             folder.write(name, contents);
+        for (const auto& [name, key, how] : c.prepended) {
+            keys->sign(*key, folder / name, how, folder / "prepended.sig");
+            folder.write(name + ".gpg", readFile(folder / "prepended.sig") + readFile(folder / (name + ".gpg")));
+            std::filesystem::remove(folder / "prepended.sig");
+        }
         const Ran r = checkWith(keys->user.path(), c.args + " '" + (folder / c.file) + "'");
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         for (std::string said : c.said) {
