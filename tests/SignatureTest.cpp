@@ -1021,8 +1021,23 @@ TEST(OpenPgpPackets, SignaturesAreCountedBeforeGnupgSeesThem) {
         {"an armored block with a character no base64 has",
          std::regex_replace(armored, std::regex("\n\n"), "\n\n*"), std::nullopt},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(jiaoyan::countSignaturePackets(c.bytes), c.count) << c.what;
+        // Taken apart, each signature alone as binary: as many as counted.
+        const std::optional<std::vector<std::string>> packets = jiaoyan::signaturePackets(c.bytes);
+        ASSERT_EQ(packets.has_value(), c.count.has_value()) << c.what;
+        if (packets) {
+            EXPECT_EQ(packets->size(), *c.count) << c.what;
+        }
+    }
+    const std::optional<std::vector<std::string>> three = jiaoyan::signaturePackets(binary + binary + binary);
+    ASSERT_TRUE(three);
+    EXPECT_EQ(*three, std::vector<std::string>(3, binary));
+    const std::optional<std::vector<std::string>> fromArmor = jiaoyan::signaturePackets(armored + crlf);
+    ASSERT_TRUE(fromArmor);
+    const std::string dearmored = dir / "one.dearmored";
+    ASSERT_EQ(std::system(("gpg --batch --yes --dearmor -o '" + dearmored + "' '" + (dir / "one.asc") + "'").c_str()), 0);
+    EXPECT_EQ(*fromArmor, std::vector<std::string>(2, readFile(dearmored))) << "each block as gpg --dearmor gives it";
 }
 
 // The lines of a clearsigned list alone: what is one block, what is refused, what is

@@ -6,12 +6,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::optional<std::size_t> count = jiaoyan::countSignaturePackets(bytes);
     if (count && *count > size / 2 + 1)
         std::abort();
+    // Taken apart, as many signatures as counted, each framed in the bytes when they are binary.
+    const std::optional<std::vector<std::string>> packets = jiaoyan::signaturePackets(bytes);
+    if (packets.has_value() != count.has_value() || (packets && packets->size() != *count))
+        std::abort();
+    const bool binary = size > 0 && (data[0] & 0x80);
+    for (const std::string& packet : packets ? *packets : std::vector<std::string>{})
+        if (packet.empty() || (binary && bytes.find(packet) == std::string_view::npos))
+            std::abort();
     return 0;
 }
