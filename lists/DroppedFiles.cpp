@@ -97,6 +97,9 @@ Reading readLines(NextLine next, const std::string& path, bool hinted, const std
 
 // A file's own list holding only a digest (app.iso.sha256) is read as long as this.
 constexpr std::uint64_t kSmallText = 1024;
+// A signed file of a name no list has is looked into as a list up to this size: past
+// it, it is a signed download, not worth reading through.
+constexpr std::uint64_t kLargestListOfItsOwnName = 16u << 20;
 
 // How a file's own list holding only a digest reads: a list with one entry.
 Reading bareDigestReading(const std::string& path, std::string_view text, const std::string* named) {
@@ -287,9 +290,13 @@ std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo
             continue; // a detached signature
         if (!namedAsAList) {
             // A signed list of a name of the publisher's own (SHASUMS256.txt) counts as
-            // one when it reads as a checksum list; a signed download or text does not.
-            if (lookAt(path, &name, false).list)
-                found.push_back(path);
+            // one when a line of it is a checksum line, titles and notes around them; a
+            // signed download or text does not, and one this large is no such list.
+            if (static_cast<std::uint64_t>(st.st_size) <= kLargestListOfItsOwnName) {
+                const Reading reading = lookAt(path, &name, true);
+                if (reading.list || reading.namesFile)
+                    found.push_back(path);
+            }
             continue;
         }
         // A list that cannot be read (or a signed one refused) might name the file: it is

@@ -554,9 +554,14 @@ bool holdsClearsignedText(const std::string& path) {
     std::string error;
     std::optional<ListText> text = ListText::open(path, true, error);
     std::string line;
-    while (text && text->next(line))
+    for (bool first = true; text && text->next(line); first = false) {
+        if (first && !line.empty() && (static_cast<unsigned char>(line.front()) & 0x80))
+            return false; // a binary OpenPGP packet
         if (opensClearsignedBlock(line))
             return true;
+        if (startsWith(line, "-----BEGIN PGP "))
+            return false; // an armored signature, or another armored block gpg reads
+    }
     return false;
 }
 

@@ -86,7 +86,9 @@ constexpr std::size_t kMostSignatures = 100;
 std::vector<std::string> detachedSignaturesOf(const std::string& listPath);
 
 // Whether the file's text has a line that opens a clearsigned block: it is a signed
-// list (or one to refuse), whatever its name.
+// list (or one to refuse), whatever its name. A file that starts as a signature does
+// (a binary packet, or an armored block before any clearsigned one) is a signature,
+// whatever follows it.
 bool holdsClearsignedText(const std::string& path);
 
 // A line that makes a text signed-looking: without a detached signature and any such

@@ -1,6 +1,8 @@
 #include "OpenPgpPackets.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,12 +11,33 @@ namespace {
 
 constexpr int kSignatureTag = 2;
 constexpr int kMarkerTag = 10;
-// A detached signature is armored as a signature, by some tools as a message.
-struct Armor {
-    std::string_view begin, end;
-};
-constexpr Armor kArmors[] = {{"-----BEGIN PGP SIGNATURE-----", "-----END PGP SIGNATURE-----"},
-                             {"-----BEGIN PGP MESSAGE-----", "-----END PGP MESSAGE-----"}};
+// A detached signature is armored as a signature, by some tools as a message. gpg
+// decodes the packets of every kind of armored block it knows, and takes a line as
+// its start when it is "-----", one of these, anything, "-----": each is read here
+// too, lest a signature in one of them go uncounted.
+constexpr std::string_view kArmorKinds[] = {"BEGIN PGP MESSAGE",      "BEGIN PGP PUBLIC KEY BLOCK",
+                                            "BEGIN PGP SIGNATURE",    "BEGIN PGP ARMORED FILE",
+                                            "BEGIN PGP PRIVATE KEY BLOCK", "BEGIN PGP SECRET KEY BLOCK"};
+constexpr std::string_view kDashes = "-----";
+
+bool framedByDashes(std::string_view line) {
+    return line.size() >= 2 * kDashes.size() && line.substr(0, kDashes.size()) == kDashes &&
+           line.substr(line.size() - kDashes.size()) == kDashes;
+}
+
+// Whether `line` starts an armored block of packets (a clearsigned text's header does not:
+// its text follows, and its signature's block after it).
+bool opensArmor(std::string_view line) {
+    if (!framedByDashes(line))
+        return false;
+    const std::string_view inner = line.substr(kDashes.size());
+    return std::any_of(std::begin(kArmorKinds), std::end(kArmorKinds),
+                       [&](std::string_view kind) { return inner.substr(0, kind.size()) == kind; });
+}
+
+bool closesArmor(std::string_view line) {
+    return framedByDashes(line) && line.substr(kDashes.size(), 8) == "END PGP ";
+}
 
 std::uint8_t byteAt(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
 
@@ -121,13 +144,8 @@ bool countArmored(std::string_view text, std::size_t& count, std::vector<std::st
     std::string_view rest = text, line;
     bool anyBlock = false;
     while (nextLine(rest, line)) {
-        const Armor* armor = nullptr;
-        for (const Armor& a : kArmors)
-            if (line == a.begin)
-                armor = &a;
-        if (!armor)
+        if (!opensArmor(line))
             continue;
-        const std::string_view end = armor->end;
         anyBlock = true;
         // Armor headers ("Comment: ...") up to a blank line, then base64 up to the
         // checksum line ("=abcd") or the end line.
@@ -136,7 +154,7 @@ bool countArmored(std::string_view text, std::size_t& count, std::vector<std::st
         std::uint32_t bits = 0;
         int held = 0;
         while (!ended && nextLine(rest, line)) {
-            if (line == end) {
+            if (closesArmor(line)) {
                 ended = true;
                 break;
             }
@@ -147,11 +165,11 @@ bool countArmored(std::string_view text, std::size_t& count, std::vector<std::st
                     continue;
             }
             if (!line.empty() && line.front() == '=') {
-                while (nextLine(rest, line) && line != end) {
+                while (nextLine(rest, line) && !closesArmor(line)) {
                     if (!line.empty())
                         return false;
                 }
-                ended = line == end;
+                ended = closesArmor(line);
                 break;
             }
             for (char c : line) {
