@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -474,6 +475,8 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
         // list, key, how (as Gnupg::sign): a signature of the list as tampered with, put
         // before the signatures of its LIST.gpg
         std::vector<std::tuple<std::string, const TempDir*, std::string>> prepended = {};
+        // what a forger does to the folder last, once its lists are signed and tampered with
+        std::function<void(const TempDir&)> then = {};
     };
     const TempDir* user = &keys->user;
     const TempDir* strangerKey = &keys->stranger;
@@ -610,6 +613,34 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
         {"a signed list named as Node.js names its own (SHASUMS256.txt), beside an unsigned list the forged file matches",
          {{"foo.iso", "changed"}, {"SHASUMS256.txt", genuine + "  foo.iso\n"}, {"CHECKSUM", changed + "  foo.iso\n"}},
          {{"SHASUMS256.txt", user}}, "", "foo.iso", 1, {"{}/SHASUMS256.txt: line 1: foo.iso does not match the file"}},
+        {"a signed list of a name of the publisher's own, a title line before its lines, beside an unsigned list the "
+         "forged file matches",
+         {{"foo.iso", "changed"}, {"SHASUMS256.txt", "SHA-256 of release 1.0:\n" + genuine + "  foo.iso\n"},
+          {"CHECKSUM", changed + "  foo.iso\n"}},
+         {{"SHASUMS256.txt", user}}, "", "foo.iso", 1, {"list used: {}/SHASUMS256.txt"}},
+        {"a signed list of a name of the publisher's own, its entry changed, an armor line put after its signature",
+         {{"foo.iso", "changed"}, {"SHASUMS256.txt", genuine + "  foo.iso\n"}}, {{"SHASUMS256.txt", user}}, "",
+         "foo.iso", 1, {"list used: {}/SHASUMS256.txt"}, {"not signed"}, {{"SHASUMS256.txt", changed + "  foo.iso\n"}},
+         {}, [](const TempDir& folder) {
+             std::ofstream(folder / "SHASUMS256.txt.gpg", std::ios::binary | std::ios::app)
+                 << "\n-----BEGIN PGP SIGNED MESSAGE-----\n";
+         }},
+        {"a signed list the file's entry was changed in, armored: a stranger's text-mode signature first, the "
+         "publisher's in an armored block of another kind",
+         {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", user}}, "", "foo.iso", 1,
+         {"list used: {}/SHA256SUMS"}, {}, {{"SHA256SUMS", changed + "  foo.iso\n"}},
+         {}, [](const TempDir& folder) {
+             // LIST.asc: the stranger's signature of the list as it is now, armored, then the
+             // publisher's as "gpg --enarmor" armors it; LIST.gpg gone.
+             keys->sign(keys->stranger, folder / "SHA256SUMS", "text", folder / "stranger.sig");
+             const std::string enarmor = "gpg --homedir '" + keys->stranger.path() + "' --enarmor < '";
+             const std::string stranger =
+                 commandOutput(enarmor + (folder / "stranger.sig") + "' | sed 's/ARMORED FILE/SIGNATURE/'");
+             const std::string publisher = commandOutput(enarmor + (folder / "SHA256SUMS.gpg") + "'");
+             folder.write("SHA256SUMS.asc", stranger + "\n" + publisher + "\n");
+             std::filesystem::remove(folder / "SHA256SUMS.gpg");
+             std::filesystem::remove(folder / "stranger.sig");
+         }},
         {"a list with a good signature naming other files only is passed over",
          {{"foo.iso", "genuine"}, {"SHA256SUMS", cdrom + "  bar.iso\n"}, {"CHECKSUM", genuine + "  foo.iso\n"}},
          {{"SHA256SUMS", user}}, "", "foo.iso", 0, {"list used: {}/CHECKSUM"}, {"SHA256SUMS"}},
@@ -649,6 +680,8 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
             folder.write(name + ".gpg", readFile(folder / "prepended.sig") + readFile(folder / (name + ".gpg")));
             std::filesystem::remove(folder / "prepended.sig");
         }
+        if (c.then)
+            c.then(folder);
         const Ran r = checkWith(keys->user.path(), c.args + " '" + (folder / c.file) + "'");
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         for (std::string said : c.said) {
