@@ -688,30 +688,51 @@ bool readDetached(SignatureFile& f) {
     return true;
 }
 
+// One verification by GnuPG, with what its status lines said of each signature.
+struct Verification {
+    gpgme_error_t error = 0;
+    gpgme_verify_result_t result = nullptr;
+    std::vector<StatusSigner> signers;
+
+    bool noSignature() const {
+        return gpg_err_code(error) == GPG_ERR_NO_DATA || gpg_err_code(error) == GPG_ERR_BAD_DATA ||
+               (!error && (!result || !result->signatures));
+    }
+    // GnuPG could not check at all: the signature file cannot be judged.
+    bool failed() const { return error && !noSignature(); }
+};
+
+// `prepared`: an error in making the data, which stands for the verification.
+Verification verifyData(Context& c, gpgme_error_t prepared, gpgme_data_t signature, gpgme_data_t signedText,
+                        gpgme_data_t plain) {
+    Verification v;
+    v.error = prepared;
+    if (prepared)
+        return v;
+    gpgme_set_status_cb(c.ctx, collectStatus, &v.signers);
+    v.error = gpgme_op_verify(c.ctx, signature, signedText, plain);
+    gpgme_set_status_cb(c.ctx, nullptr, nullptr);
+    v.result = v.error ? nullptr : gpgme_op_verify_result(c.ctx);
+    return v;
+}
+
 // Verifies `signature` as a detached signature of `listBytes`, adding what GnuPG found
 // to `f`; false when `f` is judged without it (GnuPG failed, or no signature was there).
 bool verifyDetached(Context& c, SignatureFile& f, const std::string& signature, const std::string& listBytes) {
     Data input, signedText;
-    std::vector<StatusSigner> signers;
-    gpgme_set_status_cb(c.ctx, collectStatus, &signers);
     gpgme_error_t e = gpgme_data_new_from_mem(&input.data, signature.data(), signature.size(), 0);
     if (!e)
         e = gpgme_data_new_from_mem(&signedText.data, listBytes.data(), listBytes.size(), 0);
-    if (!e)
-        e = gpgme_op_verify(c.ctx, input.data, signedText.data, nullptr);
-    gpgme_set_status_cb(c.ctx, nullptr, nullptr);
-    const gpgme_verify_result_t verified = e ? nullptr : gpgme_op_verify_result(c.ctx);
-    const bool noSignature = gpg_err_code(e) == GPG_ERR_NO_DATA || gpg_err_code(e) == GPG_ERR_BAD_DATA ||
-                             (!e && (!verified || !verified->signatures));
-    if (e && !noSignature) {
-        f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(e))));
+    const Verification v = verifyData(c, e, input.data, signedText.data, nullptr);
+    if (v.failed()) {
+        f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(v.error))));
         return false;
     }
-    if (noSignature) {
+    if (v.noSignature()) {
         f.judged.push_back(refusal(Signature::Status::Bad, f.path, Phrase::row("not an OpenPGP signature")));
         return false;
     }
-    const std::vector<Verified> found = verifiedSignatures(verified, signers);
+    const std::vector<Verified> found = verifiedSignatures(v.result, v.signers);
     f.verified.insert(f.verified.end(), found.begin(), found.end());
     return true;
 }
@@ -809,31 +830,24 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
             continue;
         }
         Data input, plain;
-        std::vector<StatusSigner> signers;
-        gpgme_set_status_cb(c.ctx, collectStatus, &signers);
         gpgme_error_t e = gpgme_data_new_from_mem(&input.data, listBytes.data(), listBytes.size(), 0);
         if (!e)
             e = gpgme_data_new(&plain.data);
-        if (!e)
-            e = gpgme_op_verify(c.ctx, input.data, nullptr, plain.data);
-        gpgme_set_status_cb(c.ctx, nullptr, nullptr);
-        const gpgme_verify_result_t verified = e ? nullptr : gpgme_op_verify_result(c.ctx);
-        const bool noSignature = gpg_err_code(e) == GPG_ERR_NO_DATA || gpg_err_code(e) == GPG_ERR_BAD_DATA ||
-                                 (!e && (!verified || !verified->signatures));
-        if (e && !noSignature) {
-            f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(e))));
+        const Verification v = verifyData(c, e, input.data, nullptr, plain.data);
+        if (v.failed()) {
+            f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(v.error))));
             continue;
         }
         // What GnuPG returns as signed must be the one block's text; anything else
         // (GnuPG stopping at a second block, say) refuses the list.
-        std::string returned = noSignature ? std::string() : withoutUnsignedBlanks(plaintextOf(plain.data));
-        if (noSignature || returned != split.signedText) {
+        std::string returned = v.noSignature() ? std::string() : withoutUnsignedBlanks(plaintextOf(plain.data));
+        if (v.noSignature() || returned != split.signedText) {
             SignedList refused;
             refused.signature.form = ListSignature::Form::Malformed;
             return refused;
         }
         text = std::move(returned);
-        f.verified = verifiedSignatures(verified, signers);
+        f.verified = verifiedSignatures(v.result, v.signers);
         // A signature gpg did not report (it stops after an expired one) could be a bad
         // one: the list cannot be taken as checked.
         if (f.verified.size() < f.count)
