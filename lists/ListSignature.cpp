@@ -419,6 +419,12 @@ bool startsWith(std::string_view line, std::string_view prefix) { return line.su
 bool isBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
 // A line as an armor line must be: exactly `armor`, a carriage return at most after it.
+std::string_view withoutTrailingBlanks(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
 bool isExactly(std::string_view line, std::string_view armor) {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
@@ -557,10 +563,13 @@ bool holdsClearsignedText(const std::string& path) {
     for (bool first = true; text && text->next(line); first = false) {
         if (first && !line.empty() && (static_cast<unsigned char>(line.front()) & 0x80))
             return false; // a binary OpenPGP packet
-        if (opensClearsignedBlock(line))
+        // The first armor line gpg takes decides: the clearsigned header exactly, or
+        // the start of a block of packets (a signature). gpg passes over any other line,
+        // one that merely begins as the header does among them.
+        if (withoutTrailingBlanks(line) == kClearsignedHeader)
             return true;
-        if (startsWith(line, "-----BEGIN PGP "))
-            return false; // an armored signature, or another armored block gpg reads
+        if (opensArmor(line))
+            return false;
     }
     return false;
 }

@@ -85,10 +85,10 @@ constexpr std::size_t kMostSignatures = 100;
 // list of its own, never a signature of another.
 std::vector<std::string> detachedSignaturesOf(const std::string& listPath);
 
-// Whether the file's text has a line that opens a clearsigned block: it is a signed
-// list (or one to refuse), whatever its name. A file that starts as a signature does
-// (a binary packet, or an armored block before any clearsigned one) is a signature,
-// whatever follows it.
+// Whether the file's text has a clearsigned block's header line, as gpg takes it: it
+// is a signed list (or one to refuse), whatever its name. A file that starts as a
+// signature does (a binary packet, or an armored block before any clearsigned one) is
+// a signature, whatever follows it.
 bool holdsClearsignedText(const std::string& path);
 
 // A line that makes a text signed-looking: without a detached signature and any such

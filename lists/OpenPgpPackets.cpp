@@ -25,9 +25,15 @@ bool framedByDashes(std::string_view line) {
            line.substr(line.size() - kDashes.size()) == kDashes;
 }
 
-// Whether `line` starts an armored block of packets (a clearsigned text's header does not:
-// its text follows, and its signature's block after it).
+bool closesArmor(std::string_view line) {
+    return framedByDashes(line) && line.substr(kDashes.size(), 8) == "END PGP ";
+}
+
+} // namespace
+
 bool opensArmor(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
     if (!framedByDashes(line))
         return false;
     const std::string_view inner = line.substr(kDashes.size());
@@ -35,9 +41,7 @@ bool opensArmor(std::string_view line) {
                        [&](std::string_view kind) { return inner.substr(0, kind.size()) == kind; });
 }
 
-bool closesArmor(std::string_view line) {
-    return framedByDashes(line) && line.substr(kDashes.size(), 8) == "END PGP ";
-}
+namespace {
 
 std::uint8_t byteAt(std::string_view bytes, std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); }
 

@@ -16,6 +16,11 @@ namespace jiaoyan {
 // a broken frame, packets of another kind than signatures and markers).
 std::optional<std::size_t> countSignaturePackets(std::string_view bytes);
 
+// Whether `line` starts an armored block of packets as gpg takes one: "-----", a kind
+// of block gpg decodes ("BEGIN PGP SIGNATURE", "BEGIN PGP ARMORED FILE" ...), anything,
+// "-----", blanks after it. A clearsigned text's header does not: its text follows.
+bool opensArmor(std::string_view line);
+
 // The same signature packets, each on its own as a binary signature; nothing as above.
 std::optional<std::vector<std::string>> signaturePackets(std::string_view bytes);
 

@@ -625,6 +625,16 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
              std::ofstream(folder / "SHASUMS256.txt.gpg", std::ios::binary | std::ios::app)
                  << "\n-----BEGIN PGP SIGNED MESSAGE-----\n";
          }},
+        {"a signed list of a name of the publisher's own, its entry changed, a line gpg passes over before its "
+         "armored signature that begins as a clearsigned header does",
+         {{"foo.iso", "changed"}, {"SHASUMS256.txt", genuine + "  foo.iso\n"}}, {{"SHASUMS256.txt", user}}, "",
+         "foo.iso", 1, {"list used: {}/SHASUMS256.txt", "{}/SHASUMS256.txt: BAD signature"}, {"not signed"},
+         {{"SHASUMS256.txt", changed + "  foo.iso\n"}}, {}, [](const TempDir& folder) {
+             const std::string armored = commandOutput("gpg --homedir '" + keys->user.path() + "' --enarmor < '" +
+                                                       (folder / "SHASUMS256.txt.gpg") + "' | sed 's/ARMORED FILE/SIGNATURE/'");
+             folder.write("SHASUMS256.txt.asc", "-----BEGIN PGP SIGNED MESSAGE\n" + armored + "\n");
+             std::filesystem::remove(folder / "SHASUMS256.txt.gpg");
+         }},
         {"a signed list the file's entry was changed in, armored: a stranger's text-mode signature first, the "
          "publisher's in an armored block of another kind",
          {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", user}}, "", "foo.iso", 1,
