@@ -15,6 +15,10 @@ std::string padLeftZeros(std::string text, std::size_t width);
 // The value of one hexadecimal digit of either case; -1 for any other character.
 int hexDigitValue(char c);
 
+// The text with each "%XX" escape (two hexadecimal digits) made the byte it stands for;
+// a "%" not followed by two digits stays as it is.
+std::string percentUnescaped(std::string_view text);
+
 // Only "A" to "Z" change.
 std::string asciiLower(std::string text);
 

@@ -179,22 +179,6 @@ struct StatusSigner {
     gpgme_validity_t validity = GPGME_VALIDITY_UNKNOWN;
 };
 
-// A status line's argument, its "%XX" escapes undone.
-std::string statusUnescaped(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = i + 2 < text.size() && text[i] == '%' ? hexDigitValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
-        if (low >= 0) {
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // Collects each signature's StatusSigner as gpg checks them, a NEWSIG starting each.
 gpgme_error_t collectStatus(void* hook, const char* keyword, const char* args) {
     auto& signers = *static_cast<std::vector<StatusSigner>*>(hook);
@@ -207,7 +191,8 @@ gpgme_error_t collectStatus(void* hook, const char* keyword, const char* args) {
     } else if (word == "GOODSIG" || word == "EXPSIG" || word == "EXPKEYSIG" || word == "REVKEYSIG" ||
                word == "BADSIG") {
         const std::size_t blank = rest.find(' ');
-        signers.back().userId = blank == std::string_view::npos ? std::string() : statusUnescaped(rest.substr(blank + 1));
+        signers.back().userId =
+            blank == std::string_view::npos ? std::string() : percentUnescaped(rest.substr(blank + 1));
     } else if (word == "VALIDSIG") {
         // The tenth field, when given, is the primary key's fingerprint.
         std::string_view fields = rest;
