@@ -403,13 +403,13 @@ bool startsWith(std::string_view line, std::string_view prefix) { return line.su
 
 bool isBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
-// A line as an armor line must be: exactly `armor`, a carriage return at most after it.
 std::string_view withoutTrailingBlanks(std::string_view line) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
         line.remove_suffix(1);
     return line;
 }
 
+// A line as an armor line must be: exactly `armor`, a carriage return at most after it.
 bool isExactly(std::string_view line, std::string_view armor) {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
@@ -418,8 +418,7 @@ bool isExactly(std::string_view line, std::string_view armor) {
 
 // A line of clearsigned text as far as its signature covers it, and a line break.
 void appendSignedPart(std::string& out, std::string_view line) {
-    const std::size_t last = line.find_last_not_of(" \t\r");
-    out.append(line.substr(0, last == std::string_view::npos ? 0 : last + 1)).append("\n");
+    out.append(withoutTrailingBlanks(line)).append("\n");
 }
 
 // A detached signature is a few hundred bytes, a few kilobytes with many signers:

@@ -25,6 +25,12 @@ bool framedByDashes(std::string_view line) {
            line.substr(line.size() - kDashes.size()) == kDashes;
 }
 
+std::string_view withoutLineEnd(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    return line;
+}
+
 bool closesArmor(std::string_view line) {
     return framedByDashes(line) && line.substr(kDashes.size(), 8) == "END PGP ";
 }
@@ -32,8 +38,7 @@ bool closesArmor(std::string_view line) {
 } // namespace
 
 bool opensArmor(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-        line.remove_suffix(1);
+    line = withoutLineEnd(line);
     if (!framedByDashes(line))
         return false;
     const std::string_view inner = line.substr(kDashes.size());
@@ -124,12 +129,6 @@ int base64Value(char c) {
     if (c >= '0' && c <= '9')
         return c - '0' + 52;
     return c == '+' ? 62 : c == '/' ? 63 : -1;
-}
-
-std::string_view withoutLineEnd(std::string_view line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-        line.remove_suffix(1);
-    return line;
 }
 
 // The next line of `rest`, without its line break; false at the end.

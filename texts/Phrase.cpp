@@ -2,7 +2,6 @@
 
 #include "Catalog.h"
 
-#include <cstring>
 #include <string.h>
 
 namespace jiaoyan {
@@ -28,20 +27,15 @@ Phrase Phrase::systemError(int code) {
     return row(words ? words : "Unknown error " + std::to_string(code));
 }
 
-std::string Phrase::plain() const {
-    Fields fields;
-    for (const auto& [name, value] : m_fields)
-        fields.emplace_back(name, value.plain());
-    return fill(m_source, fields);
-}
+std::string Phrase::plain() const { return said(false); }
 
-std::string Phrase::shown() const {
-    if (!m_row)
-        return m_source;
+std::string Phrase::shown() const { return said(true); }
+
+std::string Phrase::said(bool translated) const {
     Fields fields;
     for (const auto& [name, value] : m_fields)
-        fields.emplace_back(name, value.shown());
-    return fill(Catalog::text(m_source.c_str()), fields);
+        fields.emplace_back(name, value.said(translated));
+    return fill(translated && m_row ? Catalog::text(m_source.c_str()) : m_source.c_str(), fields);
 }
 
 } // namespace jiaoyan

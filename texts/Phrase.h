@@ -26,6 +26,8 @@ public:
     bool empty() const { return m_source.empty(); }
 
 private:
+    std::string said(bool translated) const;
+
     std::string m_source;
     bool m_row = false;
     std::vector<std::pair<std::string, Phrase>> m_fields;
