@@ -1,12 +1,12 @@
 #include "ListCommands.h"
 
 #include "Catalog.h"
-#include "Phrase.h"
 #include "CheckedLists.h"
-#include "FileDecision.h"
 #include "DroppedFiles.h"
-#include "Verdicts.h"
+#include "FileDecision.h"
 #include "Hex.h"
+#include "Phrase.h"
+#include "Verdicts.h"
 
 #include "ListSaving.h"
 #include "ListSequence.h"

@@ -1,12 +1,12 @@
 // jiaoyan-cli: the window's engine and texts from a terminal. Each verb computes
 // only the digests its answer needs.
 #include "Catalog.h"
-#include "Phrase.h"
 #include "ContentComparison.h"
 #include "FileReport.h"
 #include "ListCommands.h"
 #include "NamedInput.h"
 #include "PastedValue.h"
+#include "Phrase.h"
 #include "Verdicts.h"
 
 #include <algorithm>
@@ -218,8 +218,8 @@ int main(int argc, char** argv) {
     // Output that never arrived is a failure, whatever the verdict was.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int error = errno;
-        const std::string said =
-            fill(Catalog::text("jiaoyan-cli: cannot write the output: {reason}\n"), {{"reason", Phrase::systemError(error).shown()}});
+        const std::string said = fill(Catalog::text("jiaoyan-cli: cannot write the output: {reason}\n"),
+                                      {{"reason", Phrase::systemError(error).shown()}});
         std::fputs(said.c_str(), stderr);
         return kExitNoDigests;
     }

@@ -40,9 +40,10 @@ bool signPending(const ListSave& save, const PendingFile& list, PendingFile& sig
             failing = &s;
     }
     if (checked.signature.form != ListSignature::Form::Detached || !good || failing) {
-        saved.error = failing && !failing->reason.empty()
-                          ? Phrase::row("the new signature does not check: {reason}", {{"reason", failing->reason}})
-                          : Phrase::row("the new signature does not check");
+        saved.error =
+            failing && !failing->reason.empty()
+                ? Phrase::row("the new signature does not check: {reason}", {{"reason", failing->reason}})
+                : Phrase::row("the new signature does not check");
         return false;
     }
     saved.signer = signing.signer;

@@ -227,7 +227,8 @@ struct Verified {
 
 // The signatures of a verification, each with what the status lines said of it when
 // they spoke of each one.
-std::vector<Verified> verifiedSignatures(gpgme_verify_result_t result, const std::vector<StatusSigner>& signers) {
+std::vector<Verified> verifiedSignatures(gpgme_verify_result_t result,
+                                         const std::vector<StatusSigner>& signers) {
     std::vector<Verified> found;
     for (gpgme_signature_t sig = result->signatures; sig; sig = sig->next)
         found.push_back({sig->status, sig->summary, sig->fpr ? sig->fpr : "", sig->validity, std::nullopt});
@@ -653,7 +654,8 @@ Signature refusal(Signature::Status status, const std::string& file, Phrase reas
 }
 
 Phrase hostileCount(std::size_t count) {
-    return Phrase::row("{count} signatures, refused as hostile", {{"count", Phrase::verbatim(std::to_string(count))}});
+    return Phrase::row("{count} signatures, refused as hostile",
+                       {{"count", Phrase::verbatim(std::to_string(count))}});
 }
 
 // Reads and counts a detached signature file; true when GnuPG is to check it.
@@ -673,8 +675,7 @@ bool readDetached(SignatureFile& f) {
         return false;
     }
     if (*count > kMostSignatures) {
-        f.judged.push_back(refusal(Signature::Status::Bad, f.path,
-                                   hostileCount(*count)));
+        f.judged.push_back(refusal(Signature::Status::Bad, f.path, hostileCount(*count)));
         return false;
     }
     f.count = *count;
@@ -711,14 +712,16 @@ Verification verifyData(Context& c, gpgme_error_t prepared, gpgme_data_t signatu
 
 // Verifies `signature` as a detached signature of `listBytes`, adding what GnuPG found
 // to `f`; false when `f` is judged without it (GnuPG failed, or no signature was there).
-bool verifyDetached(Context& c, SignatureFile& f, const std::string& signature, const std::string& listBytes) {
+bool verifyDetached(Context& c, SignatureFile& f, const std::string& signature,
+                    const std::string& listBytes) {
     Data input, signedText;
     gpgme_error_t e = gpgme_data_new_from_mem(&input.data, signature.data(), signature.size(), 0);
     if (!e)
         e = gpgme_data_new_from_mem(&signedText.data, listBytes.data(), listBytes.size(), 0);
     const Verification v = verifyData(c, e, input.data, signedText.data, nullptr);
     if (v.failed()) {
-        f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(v.error))));
+        f.judged.push_back(
+            refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(v.error))));
         return false;
     }
     if (v.noSignature()) {
@@ -769,8 +772,7 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
         }
         SignatureFile own{listPath, true, {}, {}, {}, true, *count};
         if (*count > kMostSignatures) {
-            own.judged.push_back(refusal(Signature::Status::Bad, listPath,
-                                         hostileCount(*count)));
+            own.judged.push_back(refusal(Signature::Status::Bad, listPath, hostileCount(*count)));
             own.toVerify = false;
         }
         files.push_back(std::move(own));
@@ -828,12 +830,14 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
             e = gpgme_data_new(&plain.data);
         const Verification v = verifyData(c, e, input.data, nullptr, plain.data);
         if (v.failed()) {
-            f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(v.error))));
+            f.judged.push_back(
+                refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(v.error))));
             continue;
         }
         // What GnuPG returns as signed must be the one block's text; anything else
         // (GnuPG stopping at a second block, say) refuses the list.
-        std::string returned = v.noSignature() ? std::string() : withoutUnsignedBlanks(plaintextOf(plain.data));
+        std::string returned =
+            v.noSignature() ? std::string() : withoutUnsignedBlanks(plaintextOf(plain.data));
         if (v.noSignature() || returned != split.signedText) {
             SignedList refused;
             refused.signature.form = ListSignature::Form::Malformed;
@@ -908,10 +912,10 @@ ListSigning signListFile(const std::string& listPath, const std::string& localUs
     gpgme_error_t err = 0;
     KeyRef key{firstSigningKey(c.ctx, localUser, err)};
     if (!key.key) {
-        signing.error = localUser.empty()
-                            ? Phrase::row("no secret key that can sign in {folder}",
-                                          {{"folder", Phrase::verbatim(userHome(gnupgHome))}})
-                            : Phrase::row("no secret key that can sign for \"{user}\"", {{"user", Phrase::verbatim(localUser)}});
+        signing.error = localUser.empty() ? Phrase::row("no secret key that can sign in {folder}",
+                                                        {{"folder", Phrase::verbatim(userHome(gnupgHome))}})
+                                          : Phrase::row("no secret key that can sign for \"{user}\"",
+                                                        {{"user", Phrase::verbatim(localUser)}});
         return signing;
     }
     // Without a key named, gpg itself takes its default-key, else its first that can sign.
@@ -938,7 +942,8 @@ ListSigning signListFile(const std::string& listPath, const std::string& localUs
         gpgme_error_t why = err;
         if (!why)
             why = result && result->invalid_signers ? result->invalid_signers->reason : gpgme_error(GPG_ERR_GENERAL);
-        signing.error = Phrase::row("cannot sign: {reason}", {{"reason", Phrase::verbatim(gpgme_strerror(why))}});
+        signing.error =
+            Phrase::row("cannot sign: {reason}", {{"reason", Phrase::verbatim(gpgme_strerror(why))}});
         return signing;
     }
     size_t length = 0;

@@ -26,7 +26,8 @@ struct Signature {
     Status status = Status::CannotCheck;
     std::string signer;      // the key's user ID as gpg names it (its primary one)
     std::string fingerprint; // the primary key's fingerprint, or the fingerprint of an unknown key
-    std::vector<std::string> keyFingerprints; // the primary key's and the signing subkey's (every subkey's when listed)
+    // The primary key's and the signing subkey's (every subkey's when listed).
+    std::vector<std::string> keyFingerprints;
     std::string validity;    // as GnuPG judges the key: unknown, undefined, never, marginal, full, ultimate
     Phrase reason;           // why it could not be checked, or what is wrong with it
     std::string file;        // the signature file it is in: LIST.gpg ..., or the list itself when clearsigned

@@ -15,8 +15,8 @@ constexpr int kMarkerTag = 10;
 // decodes the packets of every kind of armored block it knows, and takes a line as
 // its start when it is "-----", one of these, anything, "-----": each is read here
 // too, lest a signature in one of them go uncounted.
-constexpr std::string_view kArmorKinds[] = {"BEGIN PGP MESSAGE",      "BEGIN PGP PUBLIC KEY BLOCK",
-                                            "BEGIN PGP SIGNATURE",    "BEGIN PGP ARMORED FILE",
+constexpr std::string_view kArmorKinds[] = {"BEGIN PGP MESSAGE",           "BEGIN PGP PUBLIC KEY BLOCK",
+                                            "BEGIN PGP SIGNATURE",         "BEGIN PGP ARMORED FILE",
                                             "BEGIN PGP PRIVATE KEY BLOCK", "BEGIN PGP SECRET KEY BLOCK"};
 constexpr std::string_view kDashes = "-----";
 

@@ -65,7 +65,8 @@ PendingFile::~PendingFile() {
 }
 
 bool PendingFile::fail(const std::string& what, int error) {
-    m_error = Phrase::row("{file}: {reason}", {{"file", Phrase::verbatim(what)}, {"reason", Phrase::systemError(error)}});
+    m_error = Phrase::row("{file}: {reason}",
+                          {{"file", Phrase::verbatim(what)}, {"reason", Phrase::systemError(error)}});
     return false;
 }
 

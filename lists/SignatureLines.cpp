@@ -106,7 +106,8 @@ std::string lineOf(const Voice& voice, const Signature& s, bool namingFile) {
     const std::string key = fill(said(voice, s.signer.empty() ? voice.keyAlone : voice.keyOfSigner), names);
     // A reason is the catalog's words in a voice that follows the locale, as under C in a fixed one.
     const std::string reason = shown(voice.fixed ? s.reason.plain() : s.reason.shown());
-    const std::string why = s.reason.empty() ? std::string() : fill(said(voice, voice.why), {{"reason", reason}});
+    const std::string why =
+        s.reason.empty() ? std::string() : fill(said(voice, voice.why), {{"reason", reason}});
     const std::string file =
         namingFile ? fill(said(voice, voice.ofFile), {{"file", shown(fileNameOf(s.file))}}) : std::string();
     return file + fill(wordsFor(voice, s.status), {{"validity", validity},

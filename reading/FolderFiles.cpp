@@ -1,8 +1,8 @@
 #include "FolderFiles.h"
 
 #include "Catalog.h"
-#include "Phrase.h"
 #include "FileSource.h"
+#include "Phrase.h"
 
 #include <algorithm>
 #include <cerrno>

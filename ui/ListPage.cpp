@@ -27,7 +27,7 @@ std::string listReport(const ListsOutcome& outcome) {
             report += translated("清单：{list}\r\n", {{"list", shownName(list.path)}});
         if (!list.error.empty()) {
             report += translated("无法读取清单  {list}：{error}\r\n",
-                           {{"list", shownName(list.path)}, {"error", list.error.shown()}});
+                                 {{"list", shownName(list.path)}, {"error", list.error.shown()}});
             continue;
         }
         for (const std::string& line : signatureLinesChinese(list.signature))

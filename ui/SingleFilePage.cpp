@@ -191,7 +191,8 @@ std::string outcomeText(const std::string& listPath, const SaveWork& work, bool 
     if (!work.saved.saved) {
         if (work.saved.cancelled)
             return Catalog::text("没有输入密码：清单没有签名，也没有保存。");
-        return translated("校验清单没有保存：{error}\r\n窗口中的结果都还在。", {{"error", work.saved.error.shown()}});
+        return translated("校验清单没有保存：{error}\r\n窗口中的结果都还在。",
+                          {{"error", work.saved.error.shown()}});
     }
     std::string text = translated("校验清单已保存：{name}\r\n列入 {count} 个文件。\r\n",
                                   {{"name", name}, {"count", number(work.made.written)}}) +
