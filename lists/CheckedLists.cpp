@@ -72,6 +72,7 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
     for (const std::string& f : files)
         names.insert(fileNameOf(f));
     std::vector<ListEntry> entries; // those naming one of the files by its last part
+    std::vector<ListEntry> disguised; // those naming one with returns or blanks after it
     std::string line;
     std::size_t lineNumber = 0;
     while (text.next(line)) {
@@ -96,6 +97,10 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
         }
         if (read == ListLineReader::Read::Entry && names.count(fileNameOf(entry.name)))
             entries.push_back(std::move(entry));
+        else if (read == ListLineReader::Read::Entry)
+            for (const std::string& name : names)
+                if (disguisesName(fileNameOf(entry.name), name))
+                    disguised.push_back(std::move(entry));
     }
     if (!text.error().empty()) {
         checked.error = Phrase::row(text.error()); // the system's words, or a row of the lists
@@ -115,6 +120,15 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
             if (itsPath == exact)
                 found.push_back({{index, e.lineNumber, e.name, e.kind, !exact, EntryResult::Status::Unreadable},
                                  e.digest});
+        }
+        const auto disguise = std::find_if(disguised.begin(), disguised.end(), [&](const ListEntry& e) {
+            return disguisesName(fileNameOf(e.name), name);
+        });
+        if (!exact && disguise != disguised.end()) {
+            checked.error = Phrase::row(
+                "line {line} names {name} with carriage returns or blanks after it: the list cannot decide for it",
+                {{"line", Phrase::verbatim(std::to_string(disguise->lineNumber))}, {"name", Phrase::verbatim(name)}});
+            return;
         }
         for (Candidate& c : found)
             perFile[f].push_back(std::move(c));

@@ -283,4 +283,10 @@ std::string escapedName(std::string_view name, bool& escaped, NameEscapes which)
     return out;
 }
 
+bool disguisesName(std::string_view written, std::string_view name) {
+    if (written.size() <= name.size() || written.substr(0, name.size()) != name)
+        return false;
+    return written.find_first_not_of(" \t\r", name.size()) == std::string_view::npos;
+}
+
 } // namespace jiaoyan

@@ -41,6 +41,12 @@ bool isCommentOrBlank(std::string_view line);
 // that proves anything), the name last or in parentheses.
 bool looksLikeALineFor(std::string_view line, std::string_view name);
 
+// Whether a name a list writes is `name` with carriage returns or blanks after it, and
+// not `name` itself: a line the publisher's signature may not cover as it stands (a
+// text-mode signature leaves the returns out), so it never hands the decision to
+// another entry of the same last part.
+bool disguisesName(std::string_view written, std::string_view name);
+
 // A digest text as lists write it: a read file's empty CRC-32 text is "00000000".
 std::string listDigest(DigestKind kind, const std::string& text);
 

@@ -6,19 +6,6 @@ namespace jiaoyan {
 
 namespace {
 
-// Whether the signature check needs the list's text: a signature beside it, or a
-// signed-looking line in it.
-bool mayBeSigned(const std::string& path, ListText& text) {
-    if (!detachedSignaturesOf(path).empty())
-        return true;
-    std::string line;
-    bool found = false;
-    while (!found && text.next(line))
-        found = opensClearsignedBlock(line);
-    text.rewind();
-    return found;
-}
-
 // A list of no name of its own is xxhsum's when its first entry is one of xxhsum's
 // ("XXH64 (a) = ..."): no other tool would read it, and xxhsum reads all its lines.
 ListTool toolOfFirstEntry(ListText& text, const ListOrigin& origin, const ListLineReader& reader) {
@@ -37,25 +24,34 @@ ListTool toolOfFirstEntry(ListText& text, const ListOrigin& origin, const ListLi
 
 } // namespace
 
-OpenedList openList(const std::string& path, bool regularOnly, const std::vector<std::string>& keyFiles) {
-    OpenedList opened;
-    std::optional<ListText> text = ListText::open(path, regularOnly, opened.error);
+ReadList readList(const std::string& path, bool regularOnly) {
+    ReadList read;
+    read.path = path;
+    std::optional<ListText> text = ListText::open(path, regularOnly, read.error);
     if (!text)
-        return opened;
-    if (!mayBeSigned(path, *text)) {
-        opened.lines.emplace(std::move(*text));
-        return opened;
-    }
-    std::optional<std::string> whole = text->whole(opened.error);
-    if (!whole)
+        return read;
+    std::optional<std::string> whole = text->whole(read.error);
+    if (whole)
+        read.gathered = gatherListSignatures(path, std::move(*whole));
+    return read;
+}
+
+OpenedList openRead(ReadList read, const std::vector<std::string>& keyFiles) {
+    OpenedList opened;
+    opened.error = std::move(read.error);
+    if (!read.gathered)
         return opened;
     // Only the text the signature check gives is read: of a clearsigned list, what was signed.
-    SignedList signedList = checkListSignature(path, std::move(*whole), keyFiles);
+    SignedList signedList = verifyListSignatures(std::move(*read.gathered), keyFiles);
     opened.signature = std::move(signedList.signature);
     if (signedList.text)
         opened.lines.emplace(std::move(*signedList.text));
     opened.refused = !signedList.text;
     return opened;
+}
+
+OpenedList openList(const std::string& path, bool regularOnly, const std::vector<std::string>& keyFiles) {
+    return openRead(readList(path, regularOnly), keyFiles);
 }
 
 ListSequence::ListSequence(std::size_t count, std::function<List(std::size_t)> open, ListLineReader& reader)

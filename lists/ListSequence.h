@@ -25,6 +25,17 @@ struct OpenedList {
 };
 OpenedList openList(const std::string& path, bool regularOnly, const std::vector<std::string>& keyFiles);
 
+// A list's bytes read once and its signature files gathered, nothing verified: what a
+// check weighs before it spends GnuPG's time on the list.
+struct ReadList {
+    std::string path;
+    std::string error; // the list could not be read
+    std::optional<GatheredSignatures> gathered;
+};
+ReadList readList(const std::string& path, bool regularOnly);
+// The list opened from what was read: its signatures verified, its lines ready.
+OpenedList openRead(ReadList read, const std::vector<std::string>& keyFiles);
+
 // Lists read one after another as one stream of items for a ListChecker, so that
 // the files of the next list are read while the last of one are being answered.
 // Their lines are read as `reader` reads them, but for a list with a reader of its own.

@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -473,6 +474,14 @@ std::optional<std::string> signatureBytes(const std::string& path, Phrase& error
     return bytes;
 }
 
+// A signature class as RFC 4880 writes it: "0x10".
+std::string hexClass(int type) {
+    if (type < 0)
+        return "?";
+    constexpr char digits[] = "0123456789abcdef";
+    return std::string("0x") + digits[(type >> 4) & 0xF] + digits[type & 0xF];
+}
+
 } // namespace
 
 bool ListSignature::cannotCheck() const {
@@ -633,16 +642,22 @@ ClearsignedSplit splitClearsigned(std::string_view text) {
 
 namespace {
 
-// One signature file of a list as it is judged: its bytes read and counted before any
-// of them reach GnuPG, then its signatures.
+// One signature file of a list as it is judged: its bytes read, counted and taken apart
+// into packets before any of them reach GnuPG, then its signatures.
 struct SignatureFile {
     std::string path;
     bool clearsigned = false; // the list itself
     std::string bytes;
-    std::vector<Signature> judged; // refused before GnuPG, or what GnuPG found
+    std::vector<std::string> packets; // of a detached signature file, each signature alone
+    std::vector<Signature> judged;    // refused before GnuPG, or what GnuPG found
     std::vector<Verified> verified;
     bool toVerify = false;
     std::size_t count = 0; // the signatures it holds
+
+    bool holdsClass(int wanted) const {
+        return std::any_of(packets.begin(), packets.end(),
+                           [&](const std::string& p) { return signatureClassOf(p) == wanted; });
+    }
 };
 
 Signature refusal(Signature::Status status, const std::string& file, Phrase reason) {
@@ -658,7 +673,7 @@ Phrase hostileCount(std::size_t count) {
                        {{"count", Phrase::verbatim(std::to_string(count))}});
 }
 
-// Reads and counts a detached signature file; true when GnuPG is to check it.
+// Reads, counts and takes apart a detached signature file; true when GnuPG is to check it.
 bool readDetached(SignatureFile& f) {
     Phrase error;
     std::optional<std::string> bytes = signatureBytes(f.path, error);
@@ -679,6 +694,7 @@ bool readDetached(SignatureFile& f) {
         return false;
     }
     f.count = *count;
+    f.packets = signaturePackets(f.bytes).value_or(std::vector<std::string>{});
     return true;
 }
 
@@ -710,88 +726,205 @@ Verification verifyData(Context& c, gpgme_error_t prepared, gpgme_data_t signatu
     return v;
 }
 
-// Verifies `signature` as a detached signature of `listBytes`, adding what GnuPG found
-// to `f`; false when `f` is judged without it (GnuPG failed, or no signature was there).
-bool verifyDetached(Context& c, SignatureFile& f, const std::string& signature,
-                    const std::string& listBytes) {
+Phrase uncheckedSignatures(std::size_t checked, std::size_t count) {
+    return Phrase::row("GnuPG checked {checked} of its {count} signatures",
+                       {{"checked", Phrase::verbatim(std::to_string(checked))},
+                        {"count", Phrase::verbatim(std::to_string(count))}});
+}
+
+bool expiredBySaying(const std::string& packet) {
+    const std::optional<std::uint64_t> expiry = signatureSaysOf(packet).expiry;
+    return expiry && *expiry <= static_cast<std::uint64_t>(std::time(nullptr));
+}
+
+// Verifies the signatures of `f` of one class, all in one run of GnuPG, over `signedBytes`
+// (the list's bytes, or its canonical text for text-mode signatures). gpg checks only
+// the signatures of the first one's class in a run, so each class has a run of its own;
+// and under GPGME it stops after a signature past its own expiry, so those go last. What
+// it found takes each signature's place in the file.
+void verifyClass(Context& c, SignatureFile& f, int signatureClass, const std::string& signedBytes,
+                 std::vector<std::optional<Verified>>& places) {
+    std::vector<std::size_t> mine, expired;
+    for (std::size_t i = 0; i < f.packets.size(); ++i)
+        if (signatureClassOf(f.packets[i]) == signatureClass)
+            (expiredBySaying(f.packets[i]) ? expired : mine).push_back(i);
+    mine.insert(mine.end(), expired.begin(), expired.end());
+    if (mine.empty())
+        return;
+    std::string stream;
+    for (std::size_t i : mine)
+        stream += f.packets[i];
     Data input, signedText;
-    gpgme_error_t e = gpgme_data_new_from_mem(&input.data, signature.data(), signature.size(), 0);
+    gpgme_error_t e = gpgme_data_new_from_mem(&input.data, stream.data(), stream.size(), 0);
     if (!e)
-        e = gpgme_data_new_from_mem(&signedText.data, listBytes.data(), listBytes.size(), 0);
+        e = gpgme_data_new_from_mem(&signedText.data, signedBytes.data(), signedBytes.size(), 0);
     const Verification v = verifyData(c, e, input.data, signedText.data, nullptr);
     if (v.failed()) {
         f.judged.push_back(
             refusal(Signature::Status::CannotCheck, f.path, Phrase::verbatim(gpgme_strerror(v.error))));
-        return false;
+        return;
     }
     if (v.noSignature()) {
         f.judged.push_back(refusal(Signature::Status::Bad, f.path, Phrase::row("not an OpenPGP signature")));
-        return false;
+        return;
     }
     const std::vector<Verified> found = verifiedSignatures(v.result, v.signers);
-    f.verified.insert(f.verified.end(), found.begin(), found.end());
-    return true;
+    for (std::size_t k = 0; k < found.size() && k < mine.size(); ++k)
+        places[mine[k]] = found[k];
+    // A signature gpg did not report could be a bad one: the list cannot be taken as
+    // checked. One that says it has expired earns nothing whatever it is, and every
+    // signature before it was checked.
+    const bool restExpired = found.size() <= mine.size() &&
+                             std::all_of(mine.begin() + static_cast<std::ptrdiff_t>(found.size()), mine.end(),
+                                         [&](std::size_t i) { return expiredBySaying(f.packets[i]); });
+    if (found.size() > mine.size() || (found.size() < mine.size() && (found.empty() || !restExpired)))
+        f.judged.push_back(
+            refusal(Signature::Status::CannotCheck, f.path, uncheckedSignatures(found.size(), mine.size())));
+    else
+        for (std::size_t k = found.size(); k < mine.size(); ++k) {
+            Signature expiredOne = refusal(Signature::Status::ExpiredKey, f.path, {});
+            expiredOne.fingerprint = signatureSaysOf(f.packets[mine[k]]).issuer;
+            expiredOne.keyFingerprints = {expiredOne.fingerprint};
+            f.judged.push_back(std::move(expiredOne));
+        }
 }
 
-Phrase uncheckedSignatures(const SignatureFile& f) {
-    return Phrase::row("GnuPG checked {checked} of its {count} signatures",
-                       {{"checked", Phrase::verbatim(std::to_string(f.verified.size()))},
-                        {"count", Phrase::verbatim(std::to_string(f.count))}});
+// Every signature of a detached signature file: binary ones over the list's bytes,
+// text-mode ones over its canonical text (nothing when it has none: they are refused
+// already), any other kind refused as no signature of a list's text.
+void verifyDetached(Context& c, SignatureFile& f, const std::string& listBytes,
+                    const std::optional<std::string>& canonical) {
+    std::vector<std::optional<Verified>> places(f.packets.size());
+    verifyClass(c, f, kBinarySignature, listBytes, places);
+    if (canonical)
+        verifyClass(c, f, kTextSignature, *canonical, places);
+    for (const std::string& packet : f.packets) {
+        const std::optional<int> type = signatureClassOf(packet);
+        if (type != kBinarySignature && type != kTextSignature) {
+            f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path,
+                                       Phrase::row("a signature of class {class}, which signs no list's text",
+                                                   {{"class", Phrase::verbatim(hexClass(type.value_or(-1)))}})));
+            break;
+        }
+    }
+    for (std::optional<Verified>& v : places)
+        if (v)
+            f.verified.push_back(std::move(*v));
 }
 
-// Each signature of `f` verified on its own, in place of what one verification of them
-// all found.
-void verifyOneByOne(Context& c, SignatureFile& f, const std::string& listBytes) {
-    const std::optional<std::vector<std::string>> packets = signaturePackets(f.bytes);
-    f.verified.clear();
-    for (const std::string& packet : packets ? *packets : std::vector<std::string>{})
-        if (!verifyDetached(c, f, packet, listBytes))
-            return;
-    if (f.verified.size() != f.count)
-        f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, uncheckedSignatures(f)));
+// A signature file's signatures when the check is given up before GnuPG runs.
+void refuseAll(std::vector<SignatureFile>& files, const Phrase& reason) {
+    for (SignatureFile& f : files)
+        if (f.toVerify) {
+            f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, reason));
+            f.toVerify = false;
+        }
 }
 
 } // namespace
 
-SignedList checkListSignature(const std::string& listPath, std::string listBytes,
-                              const std::vector<std::string>& keyFiles, const std::string& gnupgHome) {
-    SignedList result;
-    ListSignature& signature = result.signature;
-    const ClearsignedSplit split = splitClearsigned(listBytes);
-    if (split.kind == ClearsignedSplit::Kind::Malformed) {
-        signature.form = ListSignature::Form::Malformed;
-        return result;
-    }
-    const bool clearsigned = split.kind == ClearsignedSplit::Kind::WellFormed;
+struct GatheredSignatures::Gathered {
+    std::string listPath;
+    std::string listBytes;
+    ClearsignedSplit split;
     std::vector<SignatureFile> files;
-    if (clearsigned) {
+    // Of a list with text-mode signatures, the canonical text they cover; nothing when
+    // the list has none, or a carriage return inside a line refuses them.
+    std::optional<std::string> canonical;
+    std::size_t signatures = 0;
+};
+
+GatheredSignatures::GatheredSignatures() : m(std::make_shared<Gathered>()) {}
+
+std::size_t GatheredSignatures::fileCount() const { return m->files.size(); }
+
+std::size_t GatheredSignatures::signatureCount() const { return m->signatures; }
+
+bool GatheredSignatures::signedLooking() const {
+    return !m->files.empty() || m->split.kind != ClearsignedSplit::Kind::NotClearsigned;
+}
+
+const std::string& GatheredSignatures::textToRead() const {
+    if (m->split.kind == ClearsignedSplit::Kind::WellFormed)
+        return m->split.signedText;
+    return m->canonical ? *m->canonical : m->listBytes;
+}
+
+void GatheredSignatures::refuse(const Phrase& reason) { refuseAll(m->files, reason); }
+
+GatheredSignatures gatherListSignatures(const std::string& listPath, std::string listBytes) {
+    GatheredSignatures gathered;
+    GatheredSignatures::Gathered& g = *gathered.m;
+    g.listPath = listPath;
+    g.split = splitClearsigned(listBytes);
+    if (g.split.kind == ClearsignedSplit::Kind::Malformed) {
+        g.listBytes = std::move(listBytes);
+        return gathered;
+    }
+    if (g.split.kind == ClearsignedSplit::Kind::WellFormed) {
         const std::optional<std::size_t> count = countSignaturePackets(listBytes);
         if (!count || *count == 0) {
-            signature.form = ListSignature::Form::Malformed;
-            return result;
+            g.split.kind = ClearsignedSplit::Kind::Malformed;
+            g.listBytes = std::move(listBytes);
+            return gathered;
         }
-        SignatureFile own{listPath, true, {}, {}, {}, true, *count};
+        SignatureFile own{listPath, true, {}, {}, {}, {}, true, *count};
         if (*count > kMostSignatures) {
             own.judged.push_back(refusal(Signature::Status::Bad, listPath, hostileCount(*count)));
             own.toVerify = false;
         }
-        files.push_back(std::move(own));
+        g.signatures += *count;
+        g.files.push_back(std::move(own));
     }
     for (const std::string& path : detachedSignaturesOf(listPath)) {
-        SignatureFile f{path, false, {}, {}, {}, false};
+        SignatureFile f{path, false, {}, {}, {}, {}, false};
         f.toVerify = readDetached(f);
-        files.push_back(std::move(f));
+        g.signatures += f.count;
+        g.files.push_back(std::move(f));
     }
-    if (files.empty()) {
-        result.text = std::move(listBytes);
+    const bool textMode = std::any_of(g.files.begin(), g.files.end(),
+                                      [](const SignatureFile& f) { return f.holdsClass(kTextSignature); });
+    if (textMode) {
+        std::size_t lineWithReturn = 0;
+        g.canonical = canonicalText(listBytes, lineWithReturn);
+        if (!g.canonical) {
+            // GnuPG hashes such a line in a second form too, for old DSA signatures:
+            // no one text could be said to be the one signed.
+            const Phrase reason =
+                Phrase::row("line {line} holds a carriage return inside it, which a text-mode signature does not "
+                            "cover as it stands",
+                            {{"line", Phrase::verbatim(std::to_string(lineWithReturn))}});
+            for (SignatureFile& f : g.files)
+                if (!f.clearsigned && f.holdsClass(kTextSignature))
+                    f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, reason));
+        }
+    }
+    g.listBytes = std::move(listBytes);
+    return gathered;
+}
+
+SignedList verifyListSignatures(GatheredSignatures gathered, const std::vector<std::string>& keyFiles,
+                                const std::string& gnupgHome) {
+    GatheredSignatures::Gathered& g = *gathered.m;
+    SignedList result;
+    ListSignature& signature = result.signature;
+    if (g.split.kind == ClearsignedSplit::Kind::Malformed) {
+        signature.form = ListSignature::Form::Malformed;
         return result;
     }
+    std::vector<SignatureFile>& files = g.files;
+    if (files.empty()) {
+        result.text = std::move(g.listBytes);
+        return result;
+    }
+    const bool clearsigned = g.split.kind == ClearsignedSplit::Kind::WellFormed;
     signature.form = clearsigned ? ListSignature::Form::Clearsigned : ListSignature::Form::Detached;
-    // Of a clearsigned list only the plaintext its own check returns is read; the
-    // bytes a detached signature verified are the list's bytes.
+    // Of a clearsigned list only the plaintext its own check returns is read; of a list
+    // with text-mode signatures, the canonical text they verified; else the bytes a
+    // detached signature verified, the list's bytes.
     std::optional<std::string> text;
     if (!clearsigned)
-        text = listBytes;
+        text = g.canonical ? *g.canonical : g.listBytes;
     const auto collect = [&] {
         for (SignatureFile& f : files)
             signature.signatures.insert(signature.signatures.end(), f.judged.begin(), f.judged.end());
@@ -806,22 +939,15 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
     Context c; // released before the home goes
     Phrase error;
     if (!prepare(c, home, keyFiles, gnupgHome, error)) {
-        for (SignatureFile& f : files)
-            if (f.toVerify)
-                f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, error));
+        refuseAll(files, error);
         return collect();
     }
+    const std::string& listBytes = g.listBytes;
     for (SignatureFile& f : files) {
         if (!f.toVerify)
             continue;
         if (!f.clearsigned) {
-            if (!verifyDetached(c, f, f.bytes, listBytes))
-                continue;
-            // gpg stops at the first signature of a file that mixes signature classes, or
-            // after an expired one: every other signature is then checked on its own, so
-            // that one put first cannot hide another.
-            if (f.verified.size() < f.count)
-                verifyOneByOne(c, f, listBytes);
+            verifyDetached(c, f, listBytes, g.canonical);
             continue;
         }
         Data input, plain;
@@ -838,7 +964,7 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
         // (GnuPG stopping at a second block, say) refuses the list.
         std::string returned =
             v.noSignature() ? std::string() : withoutUnsignedBlanks(plaintextOf(plain.data));
-        if (v.noSignature() || returned != split.signedText) {
+        if (v.noSignature() || returned != g.split.signedText) {
             SignedList refused;
             refused.signature.form = ListSignature::Form::Malformed;
             return refused;
@@ -848,7 +974,8 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
         // A signature gpg did not report (it stops after an expired one) could be a bad
         // one: the list cannot be taken as checked.
         if (f.verified.size() < f.count)
-            f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path, uncheckedSignatures(f)));
+            f.judged.push_back(
+                refusal(Signature::Status::CannotCheck, f.path, uncheckedSignatures(f.verified.size(), f.count)));
     }
     std::vector<Verified> all;
     for (const SignatureFile& f : files)
@@ -858,6 +985,34 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
         for (const Verified& v : f.verified)
             f.judged.push_back(judge(v, keys, f.path));
     return collect();
+}
+
+SignedList checkListSignature(const std::string& listPath, std::string listBytes,
+                              const std::vector<std::string>& keyFiles, const std::string& gnupgHome) {
+    return verifyListSignatures(gatherListSignatures(listPath, std::move(listBytes)), keyFiles, gnupgHome);
+}
+
+std::optional<std::string> canonicalText(std::string_view bytes, std::size_t& lineWithReturn) {
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 32);
+    std::size_t number = 0;
+    while (!bytes.empty()) {
+        ++number;
+        const std::size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.find('\r') != std::string_view::npos) {
+            lineWithReturn = number;
+            return std::nullopt;
+        }
+        text.append(line);
+        if (end == std::string_view::npos)
+            break;
+        text.append("\r\n");
+        bytes.remove_prefix(end + 1);
+    }
+    return text;
 }
 
 } // namespace jiaoyan

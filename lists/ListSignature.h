@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,42 @@ struct SignedList {
 // `keyFiles`: further public keys, for this check only.
 SignedList checkListSignature(const std::string& listPath, std::string listBytes,
                               const std::vector<std::string>& keyFiles, const std::string& gnupgHome = {});
+
+// The same check in two steps, so that a caller can weigh what a list's signatures will
+// cost before GnuPG runs: first the list's signature files are read, counted and taken
+// apart, then they are verified.
+class GatheredSignatures {
+public:
+    GatheredSignatures();
+    // The signature files (the list itself when clearsigned) and the signatures they hold.
+    std::size_t fileCount() const;
+    std::size_t signatureCount() const;
+    // A signature beside the list, or signed-looking text in it.
+    bool signedLooking() const;
+    // The text that will be read as the list when its signatures hold: a clearsigned
+    // block's signed lines, the canonical text of a list with text-mode signatures,
+    // else the bytes as read. Not checked yet: only to see what the list names.
+    const std::string& textToRead() const;
+    // Every signature still to verify is judged "cannot be checked", for `reason`,
+    // and none reaches GnuPG.
+    void refuse(const Phrase& reason);
+
+    struct Gathered;
+
+private:
+    std::shared_ptr<Gathered> m;
+    friend GatheredSignatures gatherListSignatures(const std::string&, std::string);
+    friend SignedList verifyListSignatures(GatheredSignatures, const std::vector<std::string>&, const std::string&);
+};
+GatheredSignatures gatherListSignatures(const std::string& listPath, std::string listBytes);
+SignedList verifyListSignatures(GatheredSignatures gathered, const std::vector<std::string>& keyFiles,
+                                const std::string& gnupgHome = {});
+
+// A text as a text-mode signature covers it (GnuPG's text mode, RFC 4880 section 5.2.1):
+// cut at each line feed, every carriage return at a line's end dropped, each line that
+// had a line feed ended with CR LF, blanks and tabs kept. Nothing when a carriage return
+// stands inside a line, `lineWithReturn` saying which (from 1).
+std::optional<std::string> canonicalText(std::string_view bytes, std::size_t& lineWithReturn);
 
 // The endings of a list's signature files (LIST.gpg ...), in the order they are judged.
 inline constexpr std::array<std::string_view, 4> kSignatureEndings{".gpg", ".sig", ".sign", ".asc"};

@@ -210,6 +210,90 @@ std::optional<std::size_t> countSignaturePackets(std::string_view bytes) {
     return std::nullopt;
 }
 
+namespace {
+
+// Where the body of one binary packet starts; nothing when its header is cut short.
+std::optional<std::size_t> bodyStart(std::string_view packet) {
+    if (packet.empty() || !(byteAt(packet, 0) & 0x80))
+        return std::nullopt;
+    std::size_t at = 1;
+    if (byteAt(packet, 0) & 0x40) {
+        std::uint64_t length = 0;
+        bool partial = false;
+        if (!newLength(packet, at, length, partial))
+            return std::nullopt;
+    } else {
+        const int lengthType = byteAt(packet, 0) & 0x03;
+        at += lengthType == 3 ? 0 : std::size_t{1} << lengthType; // 3: to the end, no length octets
+    }
+    return at;
+}
+
+std::uint32_t fourOctets(std::string_view bytes, std::size_t at) {
+    return (std::uint32_t{byteAt(bytes, at)} << 24) | (std::uint32_t{byteAt(bytes, at + 1)} << 16) |
+           (std::uint32_t{byteAt(bytes, at + 2)} << 8) | byteAt(bytes, at + 3);
+}
+
+} // namespace
+
+SignatureSays signatureSaysOf(std::string_view packet) {
+    SignatureSays says;
+    const std::optional<std::size_t> body = bodyStart(packet);
+    // Version 4: version, type, public-key and hash algorithms, two octets of hashed
+    // subpackets' length, the subpackets (RFC 4880 section 5.2.3).
+    if (!body || packet.size() < *body + 6 || byteAt(packet, *body) != 4)
+        return says;
+    const std::size_t hashedLength = (std::size_t{byteAt(packet, *body + 4)} << 8) | byteAt(packet, *body + 5);
+    std::size_t at = *body + 6;
+    const std::size_t end = at + hashedLength;
+    if (end > packet.size())
+        return says;
+    std::optional<std::uint32_t> created, lasts;
+    std::string issuer;
+    while (at < end) {
+        std::size_t length = byteAt(packet, at++);
+        if (length >= 192 && length < 255) {
+            if (at >= end)
+                return says;
+            length = ((length - 192) << 8) + byteAt(packet, at++) + 192;
+        } else if (length == 255) {
+            if (end - at < 4)
+                return says;
+            length = fourOctets(packet, at);
+            at += 4;
+        }
+        if (length == 0 || length > end - at)
+            return says;
+        const int type = byteAt(packet, at) & 0x7F;
+        if ((type == 2 || type == 3) && length == 5)
+            (type == 2 ? created : lasts) = fourOctets(packet, at + 1);
+        if (type == 33 && length > 2) { // issuer fingerprint: a key version, then the fingerprint
+            constexpr char digits[] = "0123456789ABCDEF";
+            issuer.clear();
+            for (std::size_t k = at + 2; k < at + length; ++k)
+                issuer += {digits[byteAt(packet, k) >> 4], digits[byteAt(packet, k) & 0xF]};
+        }
+        at += length;
+    }
+    says.issuer = issuer;
+    if (created && lasts && *lasts != 0)
+        says.expiry = std::uint64_t{*created} + *lasts;
+    return says;
+}
+
+std::optional<int> signatureClassOf(std::string_view packet) {
+    const std::optional<std::size_t> start = bodyStart(packet);
+    if (!start)
+        return std::nullopt;
+    const std::size_t at = *start;
+    // The body: its version, then (version 3) the length of the hashed part and the
+    // type, or (version 4 and later) the type.
+    const std::size_t typeAt = at + (at < packet.size() && byteAt(packet, at) == 3 ? 2 : 1);
+    if (typeAt >= packet.size())
+        return std::nullopt;
+    return byteAt(packet, typeAt);
+}
+
 std::optional<std::vector<std::string>> signaturePackets(std::string_view bytes) {
     std::size_t count = 0;
     std::vector<std::string> packets;

@@ -3,6 +3,7 @@
 // them is handed to GnuPG: a hostile file packed with thousands of copies of one
 // signature is refused at once rather than verified copy by copy.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +24,21 @@ bool opensArmor(std::string_view line);
 
 // The same signature packets, each on its own as a binary signature; nothing as above.
 std::optional<std::vector<std::string>> signaturePackets(std::string_view bytes);
+
+// The signature type of one binary signature packet as signaturePackets gives it: 0x00
+// over a binary document, 0x01 over canonical text (RFC 4880 section 5.2.1). Nothing
+// when the packet is too short to say.
+std::optional<int> signatureClassOf(std::string_view packet);
+// What a version 4 signature packet's hashed subpackets say of it (RFC 4880 section
+// 5.2.3), before any check: when it expires (its creation time plus its expiration's
+// seconds, since 1970; nothing when it never does or does not say) and the fingerprint
+// of the key that made it (upper-case hex; empty when not given).
+struct SignatureSays {
+    std::optional<std::uint64_t> expiry;
+    std::string issuer;
+};
+SignatureSays signatureSaysOf(std::string_view packet);
+inline constexpr int kBinarySignature = 0x00;
+inline constexpr int kTextSignature = 0x01;
 
 } // namespace jiaoyan
