@@ -443,7 +443,7 @@ public:
     explicit OutputFiles(const std::string& listPath) {
         if (listPath.empty())
             return;
-        std::vector<std::string> paths = signaturePathsOf(listPath);
+        std::vector<std::string> paths = signatureNamesBeside(listPath);
         paths.insert(paths.begin(), listPath);
         for (const std::string& p : paths) {
             struct stat st {};

@@ -80,6 +80,15 @@ inline constexpr std::array<Algorithm, kAlgorithmCount> kAlgorithms{{
 constexpr const Algorithm& algorithmOf(DigestKind kind) { return kAlgorithms[static_cast<std::size_t>(kind)]; }
 constexpr std::size_t indexOf(DigestKind kind) { return static_cast<std::size_t>(kind); }
 
+// Whether `digits` hex digits are a length `kind`'s tool writes its digest in: its own,
+// or of BLAKE2b any whole number of bytes up to 64 (b2sum -l 8 to -l 512), each length
+// a digest of its own, never a cut of another.
+constexpr bool isDigestLength(DigestKind kind, std::size_t digits) {
+    return kind == DigestKind::Blake2b
+               ? digits >= 2 && digits <= algorithmOf(kind).hexLength && digits % 2 == 0
+               : digits == algorithmOf(kind).hexLength;
+}
+
 // The kind a name stands for, in any of its spellings and any ASCII case.
 std::optional<DigestKind> algorithmNamed(std::string_view name);
 

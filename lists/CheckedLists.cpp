@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace jiaoyan {
@@ -135,15 +136,39 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
     }
 }
 
-// Each entry against the file's digests.
-void judge(std::vector<Candidate>& candidates, const DigestOutcome& digests) {
-    for (Candidate& c : candidates) {
-        const std::string actual = digests.ok() ? listDigest(c.entry.kind, digests.text(c.entry.kind)) : "";
-        c.entry.status = !digests.ok() ? EntryResult::Status::Unreadable
-                         : !actual.empty() && asciiLower(actual) == asciiLower(c.digest)
-                             ? EntryResult::Status::Ok
-                             : EntryResult::Status::Failed;
+// One read of a file for some of the entries that speak for it (by their index): a
+// read can make BLAKE2b in one length only, and each length b2sum writes is a digest of
+// its own. The other digests are made with the first read.
+struct FileRead {
+    std::size_t blake2bBytes;
+    DigestSet digests;
+    std::vector<std::size_t> candidates;
+};
+
+std::vector<FileRead> readsFor(const std::vector<Candidate>& candidates) {
+    std::vector<FileRead> reads;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        const std::size_t bytes = blake2bBytesOf(c.entry.kind, c.digest);
+        auto read = c.entry.kind != DigestKind::Blake2b
+                        ? reads.begin()
+                        : std::find_if(reads.begin(), reads.end(),
+                                       [&](const FileRead& r) { return r.blake2bBytes == bytes; });
+        if (read == reads.end())
+            read = reads.insert(reads.end(), {bytes, {}, {}});
+        read->digests = read->digests.with(c.entry.kind);
+        read->candidates.push_back(i);
     }
+    return reads;
+}
+
+// Each entry against the file's digests.
+void judge(Candidate& c, const DigestOutcome& digests) {
+    const std::string actual = digests.ok() ? listDigest(c.entry.kind, digests.text(c.entry.kind)) : "";
+    c.entry.status = !digests.ok() ? EntryResult::Status::Unreadable
+                     : !actual.empty() && asciiLower(actual) == asciiLower(c.digest)
+                         ? EntryResult::Status::Ok
+                         : EntryResult::Status::Failed;
 }
 
 // The entries judged, kept with the file and counted. Of a list naming the file by its
@@ -188,6 +213,7 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
         plainFiles.push_back(plainPath(f));
     }
     std::vector<std::vector<Candidate>> perFile(files.size());
+    std::vector<std::vector<FileRead>> readsOf(files.size());
     for (std::size_t i = 0; i < lists.size(); ++i) {
         OpenedList opened = openList(lists[i], true, {});
         readBareDigestAsLine(lists[i], opened);
@@ -197,35 +223,45 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
     ListsProgress p;
     for (std::size_t f = 0; f < files.size(); ++f)
         if (!perFile[f].empty()) {
+            readsOf[f] = readsFor(perFile[f]);
             ++p.filesTotal;
-            p.bytesTotal += regularFileBytes(files[f]);
+            p.bytesTotal += regularFileBytes(files[f]) * readsOf[f].size();
         }
     std::size_t keptSoFar = 0;
     for (std::size_t f = 0; f < files.size() && !outcome.cancelled; ++f) {
         if (perFile[f].empty())
             continue;
         CheckedFile& file = outcome.files[f];
-        DigestJob read = job;
-        read.digests = {};
-        for (const Candidate& c : perFile[f])
-            read.digests = read.digests.with(c.entry.kind);
-        const std::uint64_t before = p.bytesDone;
         p.current = fileNameOf(files[f]);
-        read.progress = [&](std::uint64_t done, std::uint64_t) {
-            p.bytesDone = before + done;
-            if (progress)
-                progress(p);
-        };
-        const DigestOutcome digests = digestFile(files[f], read);
-        if (digests.status == DigestOutcome::Status::Cancelled) {
-            outcome.cancelled = true;
+        std::optional<FileIdentity> firstRead; // a further read must find the file as the first did
+        for (const FileRead& fileRead : readsOf[f]) {
+            DigestJob read = job;
+            read.digests = fileRead.digests;
+            read.blake2bBytes = fileRead.blake2bBytes;
+            if (firstRead && !read.expected)
+                read.expected = firstRead;
+            const std::uint64_t before = p.bytesDone;
+            read.progress = [&](std::uint64_t done, std::uint64_t) {
+                p.bytesDone = before + done;
+                if (progress)
+                    progress(p);
+            };
+            const DigestOutcome digests = digestFile(files[f], read);
+            if (digests.status == DigestOutcome::Status::Cancelled) {
+                outcome.cancelled = true;
+                break;
+            }
+            if (!digests.ok() && file.unreadableReason.empty()) {
+                bool missing = false;
+                file.unreadableReason = unreadableReason(files[f], missing, digests);
+            }
+            if (!firstRead && digests.ok())
+                firstRead = digests.identity;
+            for (std::size_t c : fileRead.candidates)
+                judge(perFile[f][c], digests);
+        }
+        if (outcome.cancelled)
             break;
-        }
-        if (!digests.ok()) {
-            bool missing = false;
-            file.unreadableReason = unreadableReason(files[f], missing, digests);
-        }
-        judge(perFile[f], digests);
         record(perFile[f], file, outcome, kept, keptSoFar);
         ++p.filesDone;
         if (progress)

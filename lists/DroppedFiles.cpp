@@ -34,14 +34,6 @@ bool endsWith(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// The file a signature beside it signs: its path without the signature's ending.
-std::string signedBy(const std::string& path) {
-    for (std::string_view end : kSignatureEndings)
-        if (path.size() > end.size() && endsWith(path, end) && path[path.size() - end.size() - 1] != '/')
-            return path.substr(0, path.size() - end.size());
-    return {};
-}
-
 bool namedAsList(const std::string& path) {
     const std::string name = asciiLower(fileNameOf(path));
     if (std::find(kReleaseLists.begin(), kReleaseLists.end(), name) != kReleaseLists.end() ||
@@ -55,7 +47,7 @@ bool namedAsList(const std::string& path) {
 // Named as a list, or as a list's signature (SHA256SUMS.asc): a clearsigned list is
 // often published under the name of the list it signs with a signature's ending.
 bool namedAsListOrItsSignature(const std::string& path) {
-    const std::string signedName = signedBy(path);
+    const std::string signedName = signedPathOf(path);
     return namedAsList(path) || (!signedName.empty() && namedAsList(signedName));
 }
 
@@ -162,7 +154,7 @@ Reading lookAt(const std::string& path, const std::string* named, bool hinted) {
 
 // A name in lower case without a signature's ending, if it has one.
 std::string withoutSignatureEnding(const std::string& lower) {
-    const std::string signedName = signedBy(lower);
+    const std::string signedName = signedNameOf(lower);
     return signedName.empty() ? lower : signedName;
 }
 
@@ -199,8 +191,8 @@ bool namedByAList(const std::string& path, const std::vector<std::string>& dropp
 
 // Whether a signature of `path` (LIST.gpg ...) is among the paths dropped.
 bool signatureDropped(const std::string& path, const std::set<std::string>& dropped) {
-    return std::any_of(kSignatureEndings.begin(), kSignatureEndings.end(),
-                       [&](std::string_view end) { return dropped.count(path + std::string(end)) > 0; });
+    return std::any_of(dropped.begin(), dropped.end(),
+                       [&](const std::string& other) { return signedPathOf(other) == path; });
 }
 
 } // namespace
@@ -214,7 +206,7 @@ DroppedFiles sortDropped(const std::vector<std::string>& paths) {
         // The signature of a file dropped with it; or of a file beside it (a list left
         // out of the drop, found again beside the download), unless it is a list itself
         // (LIST.asc, clearsigned).
-        const std::string signedFile = signedBy(path);
+        const std::string signedFile = signedPathOf(path);
         const bool signature = !signedFile.empty() && !holdsClearsignedText(path);
         struct stat st {};
         const bool besideSigned = signature && ::stat(signedFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -260,6 +252,10 @@ std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo
     while (const dirent* e = ::readdir(dir.get()))
         entries.emplace_back(e->d_name);
     std::sort(entries.begin(), entries.end());
+    std::set<std::string> signedNames; // of the signatures among them
+    for (const std::string& entry : entries)
+        if (std::string signedName = signedNameOf(entry); !signedName.empty())
+            signedNames.insert(std::move(signedName));
     // Named as lists are (true), or a file of another name with a signature beside it (false).
     std::vector<std::pair<std::string, bool>> candidates;
     for (const std::string& entry : entries) {
@@ -275,10 +271,7 @@ std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo
                           isListEnding(ending) || algorithmOfOwnListEnding(ending));
         if (own || namedAsReleaseList(lower))
             candidates.emplace_back(entry, true);
-        else if (signedToo && signedBy(entry).empty() &&
-                 std::any_of(kSignatureEndings.begin(), kSignatureEndings.end(), [&](std::string_view end) {
-                     return std::binary_search(entries.begin(), entries.end(), entry + std::string(end));
-                 }))
+        else if (signedToo && signedNameOf(entry).empty() && signedNames.count(entry))
             candidates.emplace_back(entry, false);
     }
     std::vector<std::string> found;
@@ -287,7 +280,7 @@ std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        if (!signedBy(path).empty() && !holdsClearsignedText(path))
+        if (!signedPathOf(path).empty() && !holdsClearsignedText(path))
             continue; // a detached signature
         if (!namedAsAList) {
             // A signed list of a name of the publisher's own (SHASUMS256.txt) counts as

@@ -11,7 +11,7 @@ namespace jiaoyan {
 struct DroppedFiles {
     // The lists dropped, then those whose signature was dropped without them.
     std::vector<std::string> lists;
-    // LIST.gpg, .sig, .sign, .asc beside a file dropped or there: never read as lists,
+    // A list's signature files (SignatureNames.h) beside a file dropped or there: never read as lists,
     // never checked as files (but one whose text is clearsigned is a list of its own).
     std::vector<std::string> signatures;
     // The files to check: everything else, and a list dropped with its signature that

@@ -175,7 +175,7 @@ void ListChecker::add(std::vector<ListItem> items) {
             const bool input = readsInput(slot.item);
             m_inputsAhead += input ? 1 : 0;
             // BLAKE2b of another length than 512 bits is a digest of its own, read apart.
-            const std::size_t blake2bBytes = entry.kind == DigestKind::Blake2b ? entry.digest.size() / 2 : 64;
+            const std::size_t blake2bBytes = blake2bBytesOf(entry.kind, entry.digest);
             std::string key = names.pathOf(entry.name) + '\0' + names.otherPathOf(entry.name);
             if (blake2bBytes != 64)
                 key += '\0' + std::to_string(blake2bBytes);

@@ -62,7 +62,7 @@ std::size_t blake2bTagDigits(std::string_view line, std::string_view& rest) {
     std::size_t end = prefix.size(), bits = 0;
     while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])) && bits <= 512)
         bits = bits * 10 + static_cast<std::size_t>(line[end++] - '0');
-    if (end == prefix.size() || bits == 0 || bits > 512 || bits % 8 != 0)
+    if (end == prefix.size() || bits % 4 != 0 || !isDigestLength(DigestKind::Blake2b, bits / 4))
         return 0;
     rest = line.substr(end);
     return bits / 4;
@@ -143,6 +143,12 @@ std::optional<ChecksumLine> xxhsumTagged(std::string_view line, bool escaped) {
 
 } // namespace
 
+std::size_t blake2bBytesOf(DigestKind kind, std::string_view digest) {
+    return kind == DigestKind::Blake2b && isDigestLength(kind, digest.size())
+               ? digest.size() / 2
+               : algorithmOf(DigestKind::Blake2b).hexLength / 2;
+}
+
 ListOrigin ListOrigin::of(const std::string& listPath) {
     const std::string name = fileNameOf(listPath);
     const bool sfv = name.size() >= 4 && asciiLower(name.substr(name.size() - 4)) == ".sfv";
@@ -162,7 +168,7 @@ bool ListLineReader::readsAsB2sum(const ListOrigin& origin) const {
 
 std::optional<DigestKind> ListLineReader::untaggedKind(std::size_t digits, const ListOrigin& origin) const {
     // b2sum reads a digest of any even length up to 128 digits as BLAKE2b of that length.
-    if (readsAsB2sum(origin) && digits >= 2 && digits <= 128 && digits % 2 == 0)
+    if (readsAsB2sum(origin) && isDigestLength(DigestKind::Blake2b, digits))
         return DigestKind::Blake2b;
     if (m_preferred && algorithmOf(*m_preferred).hexLength == digits)
         return m_preferred;

@@ -16,6 +16,11 @@ struct ListEntry {
     bool dashIsAFile = false;   // a name "-" is a file's, as xxhsum reads it, not standard input
 };
 
+// The length in bytes of the BLAKE2b digest an entry's digest is (b2sum -l 256 writes
+// 32), to be made for it; BLAKE2b-512's for an entry of another kind. Every check of an
+// entry against a file makes its digest so.
+std::size_t blake2bBytesOf(DigestKind kind, std::string_view digest);
+
 // Where a list comes from, as far as its lines are read differently for it.
 struct ListOrigin {
     bool sfv = false;           // named *.sfv: SFV lines and ";" comments are read too

@@ -570,15 +570,12 @@ bool holdsClearsignedText(const std::string& path) {
 
 std::vector<std::string> detachedSignaturesOf(const std::string& listPath) {
     std::vector<std::string> found;
-    if (listPath == "-")
-        return found;
-    for (std::string_view ending : kSignatureEndings) {
-        struct stat st {};
-        const std::string candidate = listPath + std::string(ending);
+    for (const std::string& candidate : signatureNamesBeside(listPath)) {
         // Anything there but a folder is a signature to judge: one that cannot be read
         // as a file (a FIFO, a dangling link) fails its list rather than leave it unsigned.
+        struct stat st {};
         if (::lstat(candidate.c_str(), &st) != 0)
-            continue;
+            continue; // gone since the folder was read
         const bool target = ::stat(candidate.c_str(), &st) == 0;
         if (target && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && holdsClearsignedText(candidate))))
             continue;

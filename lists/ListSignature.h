@@ -1,6 +1,6 @@
 #pragma once
 // Whether a checksum list is what its publisher signed: every OpenPGP signature file
-// beside it (LIST.gpg, .sig, .sign, .asc) and the list itself when clearsigned, each
+// beside it (LIST.gpg, .asc ..., as SignatureNames.h names them) and the list itself when clearsigned, each
 // checked against the user's keyring and any key files named, through GPGME. The
 // user's GnuPG home is only read: the check runs in a home of its own, made and
 // removed for it. A signature that cannot be checked at all fails its list.
@@ -9,6 +9,7 @@
 // signature the very bytes it verified, for a clearsigned list only the plaintext
 // GPGME returns from its verification, never the file's own text.
 #include "Phrase.h"
+#include "SignatureNames.h"
 
 #include <array>
 #include <cstddef>
@@ -110,17 +111,14 @@ SignedList verifyListSignatures(GatheredSignatures gathered, const std::vector<s
 // stands inside a line, `lineWithReturn` saying which (from 1).
 std::optional<std::string> canonicalText(std::string_view bytes, std::size_t& lineWithReturn);
 
-// The endings of a list's signature files (LIST.gpg ...), in the order they are judged.
-inline constexpr std::array<std::string_view, 4> kSignatureEndings{".gpg", ".sig", ".sign", ".asc"};
-
 // A signature file that holds more signatures than this is hostile: no publisher signs
 // a list a hundred times, and each one costs GnuPG a check.
 constexpr std::size_t kMostSignatures = 100;
 
-// The detached signatures beside a list (LIST.gpg, .sig, .sign, .asc), everything of
-// those names but a folder: one that is no regular file (a FIFO, a dangling link) is
-// there to fail its list. A file of those names whose text is a clearsigned one is a
-// list of its own, never a signature of another.
+// The detached signatures beside a list (its signature files, as SignatureNames.h
+// names them), everything of those names but a folder: one that is no regular file
+// (a FIFO, a dangling link) is there to fail its list. A file of those names whose
+// text is a clearsigned one is a list of its own, never a signature of another.
 std::vector<std::string> detachedSignaturesOf(const std::string& listPath);
 
 // Whether the file's text has a clearsigned block's header line, as gpg takes it: it

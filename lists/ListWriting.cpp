@@ -1,8 +1,8 @@
 #include "ListWriting.h"
 
 #include "FilePaths.h"
-#include "ListSignature.h"
 #include "ReportedFiles.h"
+#include "SignatureNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -164,32 +164,24 @@ std::string commonFolderOf(const ReportedFiles& files) {
     return common;
 }
 
-std::vector<std::string> signaturePathsOf(const std::string& listPath) {
-    std::vector<std::string> paths;
-    for (std::string_view ending : kSignatureEndings)
-        paths.push_back(listPath + std::string(ending));
-    return paths;
-}
-
 std::vector<std::string> staleSignatures(const std::string& listPath, bool signing) {
     std::vector<std::string> stale;
-    for (const std::string& path : signaturePathsOf(listPath)) {
-        struct stat st {};
-        const bool replaced = signing && path.size() > 4 && path.compare(path.size() - 4, 4, ".asc") == 0;
-        if (!replaced && ::lstat(path.c_str(), &st) == 0)
+    for (const std::string& path : signatureNamesBeside(listPath))
+        if (!signing || path != listPath + ".asc")
             stale.push_back(path);
-    }
     return stale;
 }
 
 namespace {
 
 // The list being written and its signature files: reported with the rest of their
-// folder, and no longer what they were once the list is saved.
+// folder, and no longer what they were once the list is saved. A file of a signature's
+// name beside the list is one, whether there now or not.
 class OwnFiles {
 public:
-    explicit OwnFiles(const std::string& listPath) {
-        std::vector<std::string> paths = signaturePathsOf(listPath);
+    explicit OwnFiles(const std::string& listPath)
+        : m_listName(fileNameOf(normalAbsolute(listPath))), m_folder(folderPart(normalAbsolute(listPath))) {
+        std::vector<std::string> paths = signatureNamesBeside(listPath);
         paths.insert(paths.begin(), listPath);
         for (const std::string& p : paths) {
             const std::string normal = normalAbsolute(p);
@@ -202,6 +194,8 @@ public:
     // `normal`: a reported path, normal and absolute.
     bool holds(const std::string& normal) const {
         const std::string_view name = std::string_view(normal).substr(normal.rfind('/') + 1);
+        if (folderPart(normal) == m_folder && signedNameOf(name) == m_listName)
+            return true;
         for (const File& f : m_files) {
             if (normal == f.path)
                 return true;
@@ -222,6 +216,8 @@ private:
         dev_t device;
         ino_t inode;
     };
+    std::string m_listName;
+    std::string m_folder;
     std::vector<File> m_files;
 };
 

@@ -53,11 +53,8 @@ std::string nameFromFolder(const std::string& path, const std::string& folder);
 // The folder every reported file lies in, the deepest such; empty for none.
 std::string commonFolderOf(const ReportedFiles& files);
 
-// The signature files that can stand beside a list (LIST.gpg, .sig, .sign, .asc).
-std::vector<std::string> signaturePathsOf(const std::string& listPath);
-
-// Those that exist beside `listPath` and a save would leave in place: a signed save
-// writes LIST.asc, so that one is not stale.
+// The signature files beside `listPath` (signatureNamesBeside) that a save would leave
+// in place: a signed save writes LIST.asc, so that one is not stale.
 std::vector<std::string> staleSignatures(const std::string& listPath, bool signing);
 
 } // namespace jiaoyan

@@ -2,7 +2,7 @@
 
 #include "FilePaths.h"
 #include "Hex.h"
-#include "ListSignature.h"
+#include "SignatureNames.h"
 
 #include <algorithm>
 
@@ -28,11 +28,8 @@ std::optional<DigestKind> algorithmOfOwnListEnding(std::string_view ending) {
 std::optional<ListEntry> bareDigestEntry(const std::string& listPath, std::string_view text) {
     std::string listName = fileNameOf(listPath);
     // Clearsigned under a signature's name (app.iso.sha256.asc), it is still app.iso's.
-    for (std::string_view end : kSignatureEndings)
-        if (listName.size() > end.size() && asciiLower(listName).ends_with(end)) {
-            listName.resize(listName.size() - end.size());
-            break;
-        }
+    if (std::string signedName = signedNameOf(listName); !signedName.empty())
+        listName = std::move(signedName);
     const std::size_t dot = listName.rfind('.');
     if (dot == std::string::npos || dot == 0)
         return std::nullopt;
@@ -44,7 +41,7 @@ std::optional<ListEntry> bareDigestEntry(const std::string& listPath, std::strin
     const bool hex = std::all_of(digest.begin(), digest.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     });
-    if (digest.size() != algorithmOf(*kind).hexLength || !hex)
+    if (!isDigestLength(*kind, digest.size()) || !hex)
         return std::nullopt;
     ListEntry entry;
     entry.lineNumber = 1;

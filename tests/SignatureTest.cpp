@@ -1,5 +1,7 @@
 // Signed checksum lists through jiaoyan-cli verify: real keys and signatures made
 // by gpg, checked against a real GnuPG home that must stay as it was.
+#include "CheckedLists.h"
+#include "FileDecision.h"
 #include "Gnupg.h"
 #include "ListSignature.h"
 #include "OpenPgpPackets.h"
@@ -887,14 +889,21 @@ TEST_F(SignedLists, EverySignatureFileIsJudged) {
         {"a bad .gpg beside a good .asc", {{".gpg", false}, {".asc", true}}, 1},
         {"three good and a bad .sign", {{".gpg", true}, {".sig", true}, {".sign", false}, {".asc", true}}, 1},
         {"two good ones", {{".gpg", true}, {".asc", true}}, 0},
+        {"a good .pgp beside a bad .sig.asc, which signs the list and nothing else",
+         {{".pgp", true}, {".sig.asc", false}},
+         1},
+        {"a bad .GPG beside a good .gpg, the one in capitals first", {{".GPG", false}, {".gpg", true}}, 1},
+        {"a good .Sig and a good .ASC", {{".Sig", true}, {".ASC", true}}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* ending : {".gpg", ".sig", ".sign", ".asc"})
+        for (const char* ending :
+             {".gpg", ".GPG", ".pgp", ".sig", ".Sig", ".sign", ".asc", ".ASC", ".sig.asc"})
             std::filesystem::remove(list + ending);
         std::string expected;
         for (const auto& [ending, isGood] : c.files) {
-            keys->sign(keys->user, isGood ? list : other, ending == ".asc" ? "armor" : "detach", list + ending);
+            const bool armored = ending.ends_with(".asc") || ending.ends_with(".ASC");
+            keys->sign(keys->user, isGood ? list : other, armored ? "armor" : "detach", list + ending);
             expected += "jiaoyan-cli: " + list + ": SHA256SUMS" + ending + ": " + (isGood ? good : bad);
         }
         Ran r = verify(user, list);
@@ -934,6 +943,124 @@ TEST_F(SignedLists, AClearsignedCopyIsAListOfItsOwn) {
     Ran forged = check(user, dir / "a");
     EXPECT_EQ(forged.out, "校验失败! 文件信息与已知内容不相同!\n") << forged.err;
     EXPECT_EQ(forged.code, 1);
+}
+
+namespace {
+
+// The page's decision on what was dropped (checkDropped, as "校验清单" checks it), the
+// user's GnuPG home `gnupgHome`: of `file`, with every signature of the lists used.
+struct PageCheck {
+    jiaoyan::FileDecision::Verdict verdict;
+    std::vector<jiaoyan::Signature> signatures;
+};
+PageCheck pageCheck(const std::string& gnupgHome, const std::vector<std::string>& dropped,
+                    const std::string& file, const std::vector<std::string>& signers = {}) {
+    const char* before = std::getenv("GNUPGHOME");
+    const std::string kept = before ? before : "";
+    ::setenv("GNUPGHOME", gnupgHome.c_str(), 1);
+    const jiaoyan::ListsOutcome outcome = jiaoyan::checkDropped(dropped, {}, jiaoyan::DigestJob{}, 100);
+    before ? ::setenv("GNUPGHOME", kept.c_str(), 1) : ::unsetenv("GNUPGHOME");
+    const auto checked = std::find_if(outcome.files.begin(), outcome.files.end(),
+                                      [&](const jiaoyan::CheckedFile& f) { return f.path == file; });
+    if (checked == outcome.files.end())
+        return {jiaoyan::FileDecision::Verdict::NotNamed, {}};
+    PageCheck page{jiaoyan::decideFile(outcome, *checked, signers).verdict, {}};
+    for (const jiaoyan::CheckedList& l : outcome.lists)
+        page.signatures.insert(page.signatures.end(), l.signature.signatures.begin(),
+                               l.signature.signatures.end());
+    return page;
+}
+
+} // namespace
+
+// The publisher's signature is judged under every spelling mirrors give its name, in
+// check FILE and on the page alike, whether the download is dropped alone or with the
+// signature: a forger's list and download beside it fail it as a bad signature (never
+// "not signed"), the genuine ones are signed by the publisher. LIST.sig.asc is judged
+// once, as LIST's.
+TEST_F(SignedLists, ASignatureIsJudgedUnderEverySpellingOfItsName) {
+    using Verdict = jiaoyan::FileDecision::Verdict;
+    const std::string user = keys->user.path(), publisher = keys->fingerprintOf(keys->user);
+    const std::string genuine = sha256Of("genuine"), changed = sha256Of("changed");
+    const struct {
+        const char* name;
+        const char* how;
+    } spellings[] = {{"SHA256SUMS.GPG", "detach"}, {"SHA256SUMS.Sig", "detach"},
+                     {"SHA256SUMS.pgp", "detach"}, {"SHA256SUMS.sig.asc", "armor"},
+                     {"SHA256SUMS.ASC", "armor"},  {"SHA256SUMS.gpg", "detach"}};
+    for (const auto& spelling : spellings)
+        for (const bool forged : {true, false}) {
+            SCOPED_TRACE(std::string(spelling.name) + (forged ? ", list and download forged" : ", genuine"));
+            TempDir folder;
+            const std::string file = folder.write("foo.iso", "genuine");
+            const std::string listPath = folder.write("SHA256SUMS", genuine + "  foo.iso\n");
+            const std::string signature = folder / spelling.name;
+            keys->sign(keys->user, listPath, spelling.how, signature);
+            if (forged) {
+                folder.write("foo.iso", "changed");
+                folder.write("SHA256SUMS", changed + "  foo.iso\n");
+            }
+            const Ran r = checkWith(user, "'" + file + "'");
+            EXPECT_EQ(r.code, forged ? 1 : 0) << r.err;
+            EXPECT_EQ(r.err.find("not signed"), std::string::npos) << r.err;
+            const std::string said = forged ? ": BAD signature" : ": good signature by Tester";
+            EXPECT_NE(r.err.find("jiaoyan-cli: " + listPath + said), std::string::npos) << r.err;
+            const Ran pinned = checkWith(user, "--signer " + publisher + " '" + file + "'");
+            EXPECT_EQ(pinned.code, forged ? 1 : 0) << pinned.err;
+            for (const std::vector<std::string>& dropped :
+                 {std::vector<std::string>{file}, std::vector<std::string>{signature, file}}) {
+                const PageCheck page = pageCheck(user, dropped, file, {publisher});
+                EXPECT_EQ(page.verdict, forged ? Verdict::ListFailed : Verdict::Intact);
+                ASSERT_EQ(page.signatures.size(), 1u);
+                EXPECT_EQ(page.signatures[0].status,
+                          forged ? jiaoyan::Signature::Status::Bad : jiaoyan::Signature::Status::Good);
+                EXPECT_EQ(page.signatures[0].file, signature);
+            }
+        }
+}
+
+// BLAKE2b lists of every length b2sum -l writes, made by b2sum, are read as verify and
+// b2sum -c read them, in check FILE and on the page: the genuine file matches, one with
+// a byte changed does not; a signed one is signed by the publisher.
+TEST_F(SignedLists, Blake2bListsOfEveryLengthAsB2sumWritesThem) {
+    using Verdict = jiaoyan::FileDecision::Verdict;
+    const std::string user = keys->user.path(), publisher = keys->fingerprintOf(keys->user);
+    const struct {
+        const char* list;
+        bool signedList;
+    } lists[] = {{"b2sums.txt", false}, {"b2sums.txt", true}, {"foo.iso.b2", false}, {"B2SUMS", true}};
+    for (const auto& l : lists)
+        for (const char* bits : {"256", "32", "512", "8"})
+            for (const bool flipped : {false, true}) {
+                SCOPED_TRACE(std::string(l.list) + (l.signedList ? " signed" : "") + ", b2sum -l " + bits +
+                             (flipped ? ", a byte changed" : ", genuine"));
+                TempDir folder;
+                const std::string file = folder.write("foo.iso", "genuine download bytes");
+                const std::string listPath = folder / l.list;
+                ASSERT_EQ(std::system(("cd '" + folder.path() + "' && b2sum -l " + bits + " foo.iso > '" +
+                                       listPath + "'")
+                                          .c_str()),
+                          0);
+                ASSERT_EQ(std::system(
+                              ("cd '" + folder.path() + "' && b2sum --quiet -c '" + listPath + "'").c_str()),
+                          0);
+                if (l.signedList)
+                    keys->sign(keys->user, listPath, "detach", listPath + ".gpg");
+                if (flipped)
+                    folder.write("foo.iso", "genuine download bytEs");
+                const Ran verified = verify(user, "'" + listPath + "'");
+                EXPECT_EQ(verified.code, flipped ? 1 : 0) << verified.out << verified.err;
+                const Ran r = checkWith(user, "'" + file + "'");
+                EXPECT_EQ(r.code, flipped ? 1 : 0) << r.err;
+                EXPECT_EQ(r.err.find("does not match") == std::string::npos, !flipped) << r.err;
+                const PageCheck page = pageCheck(user, {file}, file);
+                EXPECT_EQ(page.verdict, flipped ? Verdict::Mismatch : Verdict::Intact);
+                if (l.signedList && !flipped) {
+                    EXPECT_NE(r.err.find(listPath + ": good signature by Tester"), std::string::npos)
+                        << r.err;
+                    EXPECT_EQ(checkWith(user, "--signer " + publisher + " '" + file + "'").code, 0);
+                }
+            }
 }
 
 // A signature file packed with copies of one signature is refused before GnuPG sees
