@@ -1,6 +1,6 @@
 #include "ListSequence.h"
 
-#include <sys/stat.h>
+#include <string_view>
 
 namespace jiaoyan {
 
@@ -8,15 +8,17 @@ namespace {
 
 // Whether the signature check needs the list's text: a signature beside it, or a
 // signed-looking line in it.
-bool mayBeSigned(const std::string& path, ListText& text) {
+bool mayBeSigned(const std::string& path, std::string_view text) {
     if (!detachedSignaturesOf(path).empty())
         return true;
-    std::string line;
-    bool found = false;
-    while (!found && text.next(line))
-        found = opensClearsignedBlock(line);
-    text.rewind();
-    return found;
+    for (std::size_t at = 0;;) {
+        if (opensClearsignedBlock(text.substr(at)))
+            return true;
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            return false;
+        at = end + 1;
+    }
 }
 
 // A list of no name of its own is xxhsum's when its first entry is one of xxhsum's
@@ -39,18 +41,16 @@ ListTool toolOfFirstEntry(ListText& text, const ListOrigin& origin, const ListLi
 
 OpenedList openList(const std::string& path, bool regularOnly, const std::vector<std::string>& keyFiles) {
     OpenedList opened;
-    std::optional<ListText> text = ListText::open(path, regularOnly, opened.error);
+    // Read once: the lines checked and the bytes a signature is checked against are the same.
+    std::optional<std::string> text = ListText::read(path, regularOnly, opened.error);
     if (!text)
         return opened;
     if (!mayBeSigned(path, *text)) {
         opened.lines.emplace(std::move(*text));
         return opened;
     }
-    std::optional<std::string> whole = text->whole(opened.error);
-    if (!whole)
-        return opened;
     // Only the text the signature check gives is read: of a clearsigned list, what was signed.
-    SignedList signedList = checkListSignature(path, std::move(*whole), keyFiles);
+    SignedList signedList = checkListSignature(path, std::move(*text), keyFiles);
     opened.signature = std::move(signedList.signature);
     if (signedList.text)
         opened.lines.emplace(std::move(*signedList.text));
