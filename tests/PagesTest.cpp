@@ -755,7 +755,8 @@ TEST_F(SignedListPage, EverySignatureFileCounts) {
          "无法检查清单的签名：no folder for the check: " + (dir / "no-such-folder"), {{"TMPDIR", dir / "no-such-folder"}}},
         {"alone, a signature linked to a kernel file that never ends",
          [&](const std::string& f) { std::filesystem::create_symlink("/proc/self/pagemap", f + "/SHA256SUMS.gpg"); },
-         {"a"}, uncheckable, "无法检查清单的签名：内核文件系统（proc、sysfs 等）中的文件，不会是校验清单或签名"},
+         {"a"}, uncheckable, "无法检查清单的签名：a file of a kernel filesystem (proc, sysfs and the like), never a checksum list or a "
+         "signature"},
         {"alone, a signature that cannot be checked: a GnuPG home that cannot be read",
          [&](const std::string& f) { signOther(f, "SHA256SUMS.gpg", "detach"); }, {"a"}, uncheckable,
          "无法检查清单的签名：GnuPG home " + homeFile, {{"GNUPGHOME", homeFile}}},
