@@ -459,7 +459,8 @@ std::optional<std::string> signatureBytes(const std::string& path, Phrase& error
     const bool whole = reader.readAll(bytes);
     ::close(fd);
     if (!whole) {
-        error = reader.tooLarge() ? Phrase::row("signature file too large") : Phrase::systemError(reader.error());
+        error =
+            reader.tooLarge() ? Phrase::row("signature file too large") : Phrase::systemError(reader.error());
         return std::nullopt;
     }
     return bytes;

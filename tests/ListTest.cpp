@@ -701,8 +701,8 @@ TEST_F(Lists, AKernelFileIsNoList) {
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(withoutSignatureLines(r.out, 1),
                   "TOOL: " + given +
-                      ": a file of a kernel filesystem (proc, sysfs and the like), never a checksum list or a "
-                      "signature\na: OK\n");
+                      ": a file of a kernel filesystem (proc, sysfs and the like), never a "
+                      "checksum list or a signature\na: OK\n");
     }
 }
 

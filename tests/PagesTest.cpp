@@ -754,9 +754,12 @@ TEST_F(SignedListPage, EverySignatureFileCounts) {
          [&](const std::string& f) { signOther(f, "SHA256SUMS.gpg", "detach"); }, {"a", "SHA256SUMS"}, uncheckable,
          "无法检查清单的签名：no folder for the check: " + (dir / "no-such-folder"), {{"TMPDIR", dir / "no-such-folder"}}},
         {"alone, a signature linked to a kernel file that never ends",
-         [&](const std::string& f) { std::filesystem::create_symlink("/proc/self/pagemap", f + "/SHA256SUMS.gpg"); },
-         {"a"}, uncheckable, "无法检查清单的签名：a file of a kernel filesystem (proc, sysfs and the like), never a checksum list or a "
-         "signature"},
+         [&](const std::string& f) {
+             std::filesystem::create_symlink("/proc/self/pagemap", f + "/SHA256SUMS.gpg");
+         },
+         {"a"}, uncheckable,
+         "无法检查清单的签名：a file of a kernel filesystem (proc, sysfs and the like), never a checksum list "
+         "or a signature"},
         {"alone, a signature that cannot be checked: a GnuPG home that cannot be read",
          [&](const std::string& f) { signOther(f, "SHA256SUMS.gpg", "detach"); }, {"a"}, uncheckable,
          "无法检查清单的签名：GnuPG home " + homeFile, {{"GNUPGHOME", homeFile}}},

@@ -1,7 +1,7 @@
-#include "ContentComparison.h"
-#include "Crc32.h"
 #include "CappedReader.h"
 #include "CommandOutput.h"
+#include "ContentComparison.h"
+#include "Crc32.h"
 #include "CryptoProvider.h"
 #include "FileReport.h"
 #include "FileSource.h"
@@ -458,8 +458,9 @@ TEST(ListText, AKernelFileIsNoListAndIsNotRead) {
             const OpenedList opened = openList(link, regularOnly, {});
             EXPECT_LT(bytesReadSoFar() - before, 1u << 20);
             EXPECT_FALSE(opened.lines);
-            EXPECT_EQ(opened.error, "a file of a kernel filesystem (proc, sysfs and the like), never a checksum list "
-                                    "or a signature");
+            EXPECT_EQ(opened.error,
+                      "a file of a kernel filesystem (proc, sysfs and the like), never a checksum list "
+                      "or a signature");
         }
     }
 }
@@ -481,7 +482,8 @@ TEST(CappedReader, StopsOneBytePastTheCapWhateverTheFileReports) {
         {"a file of the cap's size", small, 4096, true, false, 4096},
         {"a file one byte over the cap", small, 4095, false, true, 4096},
         {"a file far over the cap", small, 7, false, true, 8},
-        {"a file that reports no size and never ends", "/proc/self/pagemap", (1u << 20) - 1, false, true, 1u << 20},
+        {"a file that reports no size and never ends", "/proc/self/pagemap", (1u << 20) - 1, false, true,
+         1u << 20},
         {"a file whose read fails", "/proc/self/mem", 1u << 20, false, false, 0, EIO},
     };
     for (const auto& c : cases) {
