@@ -57,8 +57,9 @@ bool namedAsListOrItsSignature(const std::string& path) {
 struct Reading {
     bool list = false;
     bool namesFile = false;
-    bool lookedInto = true; // false: not a regular file, or unreadable
-    bool unusable = false;  // cannot be read as a list: unreadable, too large, a refused signed list
+    bool lookedInto = true;  // false: not a regular file, or unreadable
+    bool unusable = false;   // cannot be read as a list: unreadable, too large, a refused signed list
+    bool kernelFile = false; // of a kernel filesystem: no list, and not worth a word
 };
 
 template <class NextLine>
@@ -109,7 +110,9 @@ Reading lookAt(const std::string& path, const std::string* named, bool hinted) {
     if (static_cast<std::uint64_t>(st.st_size) > kMaxListBytes)
         return {false, false, true, true}; // no list is that large: a download
     std::string error;
-    std::optional<ListText> text = ListText::open(path, true, error);
+    std::optional<ListText> text = ListText::open(path, error);
+    if (!text && error == kKernelFileText)
+        return {false, false, true, false, true};
     if (!text)
         return {true, false, false, true};
     // Signed-looking anywhere, as the check reads it: text before a clearsigned block
@@ -297,6 +300,8 @@ std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo
         // taken, so that the check fails and says why, rather than left out unsaid.
         // Every candidate is named as a list: one line naming the file makes it one.
         const Reading reading = lookAt(path, &name, true);
+        if (reading.kernelFile)
+            continue;
         if (reading.namesFile || reading.unusable ||
             (signedToo && (!detachedSignaturesOf(path).empty() || holdsClearsignedText(path))))
             found.push_back(path);

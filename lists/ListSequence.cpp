@@ -1,6 +1,6 @@
 #include "ListSequence.h"
 
-#include <sys/stat.h>
+#include <string_view>
 
 namespace jiaoyan {
 
@@ -27,12 +27,10 @@ ListTool toolOfFirstEntry(ListText& text, const ListOrigin& origin, const ListLi
 ReadList readList(const std::string& path, bool regularOnly) {
     ReadList read;
     read.path = path;
-    std::optional<ListText> text = ListText::open(path, regularOnly, read.error);
-    if (!text)
-        return read;
-    std::optional<std::string> whole = text->whole(read.error);
-    if (whole)
-        read.gathered = gatherListSignatures(path, std::move(*whole));
+    // Read once: the lines checked and the bytes a signature is checked against are the same.
+    std::optional<std::string> text = ListText::read(path, regularOnly, read.error);
+    if (text)
+        read.gathered = gatherListSignatures(path, std::move(*text));
     return read;
 }
 

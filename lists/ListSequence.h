@@ -14,9 +14,9 @@
 
 namespace jiaoyan {
 
-// A list opened for checking: its signature checked and its lines ready. A signed
-// list's lines are read from the text the signature check gives, held for it; any
-// other list's are read from the file as they are needed.
+// A list opened for checking: its text read once, its signature checked and its lines
+// ready. A signed list's lines are read from the text the signature check gives; any
+// other list's from its text as read.
 struct OpenedList {
     ListSignature signature;
     std::optional<ListText> lines;

@@ -450,27 +450,20 @@ std::optional<std::string> signatureBytes(const std::string& path, Phrase& error
         ::close(fd);
         return std::nullopt;
     }
-    std::string bytes;
-    char buffer[1 << 14];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = Phrase::systemError(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > kMaxSignatureBytes) {
-            error = Phrase::row("signature file too large");
-            ::close(fd);
-            return std::nullopt;
-        }
+    if (CappedReader::onKernelFilesystem(fd)) {
+        error = Phrase::row(kKernelFileText);
+        ::close(fd);
+        return std::nullopt;
     }
+    std::string bytes;
+    CappedReader reader(fd, kMaxSignatureBytes);
+    const bool whole = reader.readAll(bytes);
     ::close(fd);
+    if (!whole) {
+        error =
+            reader.tooLarge() ? Phrase::row("signature file too large") : Phrase::systemError(reader.error());
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -552,7 +545,7 @@ std::string withoutUnsignedBlanks(std::string_view text) {
 
 bool holdsClearsignedText(const std::string& path) {
     std::string error;
-    std::optional<ListText> text = ListText::open(path, true, error);
+    std::optional<ListText> text = ListText::open(path, error);
     std::string line;
     for (bool first = true; text && text->next(line); first = false) {
         if (first && !line.empty() && (static_cast<unsigned char>(line.front()) & 0x80))

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
@@ -12,88 +11,75 @@
 namespace jiaoyan {
 namespace {
 
-constexpr std::size_t kChunk = 1 << 16;
 // What is kept after the last ")" of a line too long to hold: a tagged line's digest.
 constexpr std::size_t kAfterParenthesis = 256;
 const char* const kTooLarge = "File too large for a checksum list";
 
-// Everything `from` gives copied into an unnamed file; -1 on failure.
-int copiedToFile(int from, std::string& error) {
-    std::FILE* copy = std::tmpfile();
-    if (!copy) {
-        error = std::strerror(errno);
+// The list at `path` opened for reading (see ListText::read); -1 on failure, `error`
+// saying why.
+int openedList(const std::string& path, bool regularOnly, std::string& error) {
+    struct stat st {};
+    if (regularOnly && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        error = ::stat(path.c_str(), &st) != 0 ? std::strerror(errno)
+                : S_ISDIR(st.st_mode)          ? std::strerror(EISDIR)
+                                               : "Not a regular file";
         return -1;
     }
-    const int fd = ::dup(::fileno(copy));
-    std::fclose(copy);
-    if (fd < 0) {
+    const int fd =
+        path == "-" ? ::dup(0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
         error = std::strerror(errno);
-        return -1;
-    }
-    std::string buffer(kChunk, '\0');
-    std::uint64_t total = 0;
-    for (;;) {
-        const ssize_t n = ::read(from, buffer.data(), buffer.size());
-        if (n == 0)
-            break;
-        if (n < 0 && errno == EINTR)
-            continue;
-        total += n > 0 ? static_cast<std::uint64_t>(n) : 0;
-        if (n < 0 || total > kMaxListBytes ||
-            ::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n) {
-            error = n < 0 || total <= kMaxListBytes ? std::strerror(errno) : kTooLarge;
+        if (fd >= 0)
             ::close(fd);
-            return -1;
-        }
+        return -1;
     }
-    ::lseek(fd, 0, SEEK_SET);
+    // Standard input is read from where it stands, whatever it is: its size says nothing.
+    const bool tooLarge =
+        S_ISREG(st.st_mode) && path != "-" && static_cast<std::uint64_t>(st.st_size) > kMaxListBytes;
+    const char* refused = S_ISDIR(st.st_mode)                    ? std::strerror(EISDIR)
+                          : regularOnly && !S_ISREG(st.st_mode)  ? "Not a regular file"
+                          : CappedReader::onKernelFilesystem(fd) ? kKernelFileText
+                          : tooLarge                             ? kTooLarge
+                                                                 : nullptr;
+    if (refused) {
+        error = refused;
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 
 } // namespace
 
-std::optional<ListText> ListText::open(const std::string& path, bool regularOnly, std::string& error) {
-    struct stat st {};
-    if (regularOnly && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
-        error = ::stat(path.c_str(), &st) != 0 ? std::strerror(errno)
-                : S_ISDIR(st.st_mode)            ? std::strerror(EISDIR)
-                                                 : "Not a regular file";
+std::optional<std::string> ListText::read(const std::string& path, bool regularOnly, std::string& error) {
+    const int fd = openedList(path, regularOnly, error);
+    if (fd < 0)
         return std::nullopt;
-    }
-    const int fd = path == "-" ? ::dup(0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        error = std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        return std::nullopt;
-    }
-    ListText text;
-    // Standard input is read from where it stands, and only once, whatever it is: a
-    // second "-" finds it at its end, as coreutils does.
-    if (S_ISREG(st.st_mode) && path != "-") {
-        if (static_cast<std::uint64_t>(st.st_size) > kMaxListBytes) {
-            error = kTooLarge;
-            ::close(fd);
-            return std::nullopt;
-        }
-        text.m_fd = fd;
-        return text;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = std::strerror(EISDIR);
-        ::close(fd);
-        return std::nullopt;
-    }
-    text.m_fd = copiedToFile(fd, error);
+    // Standard input is read only once: a second "-" finds it at its end, as coreutils does.
+    CappedReader reader(fd, kMaxListBytes);
+    std::string text;
+    const bool whole = reader.readAll(text);
     ::close(fd);
-    if (text.m_fd < 0)
+    if (!whole) {
+        error = reader.tooLarge() ? kTooLarge : std::strerror(reader.error());
         return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<ListText> ListText::open(const std::string& path, std::string& error) {
+    const int fd = openedList(path, true, error);
+    if (fd < 0)
+        return std::nullopt;
+    ListText text;
+    text.m_fd = fd;
+    text.m_reader = CappedReader(fd, kMaxListBytes);
     return text;
 }
 
 ListText::ListText(ListText&& other) noexcept
-    : m_fd(other.m_fd), m_text(std::move(other.m_text)), m_pos(other.m_pos), m_atEnd(other.m_atEnd),
-      m_error(std::move(other.m_error)) {
+    : m_fd(other.m_fd), m_reader(other.m_reader), m_text(std::move(other.m_text)), m_pos(other.m_pos),
+      m_atEnd(other.m_atEnd), m_error(std::move(other.m_error)) {
     other.m_fd = -1;
 }
 
@@ -107,17 +93,13 @@ bool ListText::fill() {
         return false;
     m_text.erase(0, m_pos);
     m_pos = 0;
-    const std::size_t held = m_text.size();
-    m_text.resize(held + kChunk);
-    ssize_t n;
-    do
-        n = ::read(m_fd, m_text.data() + held, kChunk);
-    while (n < 0 && errno == EINTR);
-    m_text.resize(held + (n > 0 ? static_cast<std::size_t>(n) : 0));
-    if (n < 0)
-        m_error = std::strerror(errno);
-    m_atEnd = n <= 0;
-    return n > 0;
+    const bool more = m_reader.readSome(m_text);
+    if (m_reader.tooLarge())
+        m_error = kTooLarge;
+    else if (m_reader.error() != 0)
+        m_error = std::strerror(m_reader.error());
+    m_atEnd = !more;
+    return more;
 }
 
 bool ListText::next(std::string& line) {
@@ -181,6 +163,7 @@ bool ListText::rewind() {
     m_text.clear();
     m_atEnd = false;
     m_error.clear();
+    m_reader.restart();
     return ::lseek(m_fd, 0, SEEK_SET) == 0;
 }
 
@@ -195,10 +178,6 @@ std::optional<std::string> ListText::whole(std::string& error) {
     while (fill()) {
         text += m_text;
         m_text.clear();
-        if (text.size() > kMaxListBytes) {
-            error = kTooLarge;
-            return std::nullopt;
-        }
     }
     if (!m_error.empty()) {
         error = m_error;

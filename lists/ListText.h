@@ -1,7 +1,10 @@
 #pragma once
-// A checksum list's text, read a line at a time: from a file (a pipe's text is first
-// copied into a file of its own, so that it can be read more than once) or from a
-// text already held. Memory stays bounded whatever the list's size.
+// A checksum list's text, read a line at a time: from a text held whole, as a list is
+// read for its check (once, so that its lines and its signature's check are of the
+// same bytes), or from a file, a chunk at a time, to look at whether it is a list at
+// all. Either way no more than the cap of a list is read, whatever size the file reports.
+#include "CappedReader.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,10 +22,13 @@ inline constexpr std::size_t kListLineEndBytes = 1u << 10;
 
 class ListText {
 public:
-    // "-" is standard input. With `regularOnly` anything but a regular file is refused
-    // unopened (a pipe could block); a list the user names on the command line may be
-    // a pipe. Nothing on failure, `error` saying why.
-    static std::optional<ListText> open(const std::string& path, bool regularOnly, std::string& error);
+    // The whole text of the list at `path`, read once. "-" is standard input. With
+    // `regularOnly` anything but a regular file is refused unopened (a pipe could
+    // block); a list the user names on the command line may be a pipe. A file of a
+    // kernel filesystem is refused. Nothing on failure, `error` saying why.
+    static std::optional<std::string> read(const std::string& path, bool regularOnly, std::string& error);
+    // A regular file opened to be read a chunk at a time, refused as read() refuses.
+    static std::optional<ListText> open(const std::string& path, std::string& error);
     explicit ListText(std::string text) : m_text(std::move(text)) {}
     ListText(ListText&& other) noexcept;
     ListText& operator=(ListText&&) = delete;
@@ -34,7 +40,7 @@ public:
     bool lineBroken() const { return m_lineBroken; }
     // Back to the first line.
     bool rewind();
-    // The whole text, for a signature check; nothing when it cannot be read.
+    // The whole text; nothing when it cannot be read.
     std::optional<std::string> whole(std::string& error);
     // A read error that ended the text early; empty when it ended at its end.
     const std::string& error() const { return m_error; }
@@ -44,6 +50,7 @@ private:
     bool fill();
 
     int m_fd = -1;
+    CappedReader m_reader{-1, kMaxListBytes};
     std::string m_text;     // the text held, or what was read of the file and not yet taken
     std::size_t m_pos = 0;  // the start of the next line in m_text
     bool m_atEnd = false;   // nothing more to read from m_fd

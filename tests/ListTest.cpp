@@ -689,6 +689,23 @@ TEST_F(Lists, FormatsFoldersAndBadEntries) {
     EXPECT_EQ(withoutSignatureLines(huge.out, 1), "TOOL: huge: no properly formatted checksum lines found\n");
 }
 
+// A file of a kernel filesystem given as a list, or linked to under a list's name, is no
+// list: said so at once, never read (/proc/self/pagemap reads on for hundreds of
+// gigabytes), and the lists after it are still checked.
+TEST_F(Lists, AKernelFileIsNoList) {
+    std::filesystem::create_symlink("/proc/self/pagemap", dir / "SHA256SUMS");
+    list("own", abc256 + "  a\n");
+    for (const std::string given : {"SHA256SUMS", "/proc/self/pagemap", "/proc/self/mem"}) {
+        SCOPED_TRACE(given);
+        const Ran r = runIn(dir.path(), "timeout 60 " + cli + " verify " + given + " own");
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(withoutSignatureLines(r.out, 1),
+                  "TOOL: " + given +
+                      ": a file of a kernel filesystem (proc, sysfs and the like), never a "
+                      "checksum list or a signature\na: OK\n");
+    }
+}
+
 } // namespace
 
 namespace {

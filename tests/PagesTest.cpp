@@ -753,6 +753,13 @@ TEST_F(SignedListPage, EverySignatureFileCounts) {
         {"a signature that cannot be checked: no folder for the check",
          [&](const std::string& f) { signOther(f, "SHA256SUMS.gpg", "detach"); }, {"a", "SHA256SUMS"}, uncheckable,
          "无法检查清单的签名：no folder for the check: " + (dir / "no-such-folder"), {{"TMPDIR", dir / "no-such-folder"}}},
+        {"alone, a signature linked to a kernel file that never ends",
+         [&](const std::string& f) {
+             std::filesystem::create_symlink("/proc/self/pagemap", f + "/SHA256SUMS.gpg");
+         },
+         {"a"}, uncheckable,
+         "无法检查清单的签名：a file of a kernel filesystem (proc, sysfs and the like), never a checksum list "
+         "or a signature"},
         {"alone, a signature that cannot be checked: a GnuPG home that cannot be read",
          [&](const std::string& f) { signOther(f, "SHA256SUMS.gpg", "detach"); }, {"a"}, uncheckable,
          "无法检查清单的签名：GnuPG home " + homeFile, {{"GNUPGHOME", homeFile}}},
@@ -894,9 +901,10 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
          {{"initrd.gz", "genuine"},
           {"SHA256SUMS", changed + "  ./cdrom/initrd.gz\n" + genuine + "  ./netboot/initrd.gz\n"}},
          {}, {"initrd.gz"}, "initrd.gz：" + intact + "按文件名相符：清单 {}/SHA256SUMS 第 2 行的 ./netboot/initrd.gz\n" + noSignature},
-        {"alone: a list beside it whose read fails",
-         {{"foo.iso", "genuine"}, {"MD5SUMS", digest("md5sum", "genuine") + "  foo.iso\n"}, {"SHA256SUMS", "->/proc/self/mem"}},
-         {}, {"foo.iso"}, "有校验清单无法读取! 无法确认文件是否完好，谨防假冒文件!"},
+        {"alone: lists beside it linked to kernel files, one whose read fails, one that never ends, are passed over",
+         {{"foo.iso", "genuine"}, {"CHECKSUM", genuine + "  foo.iso\n"}, {"SHA256SUMS", "->/proc/self/mem"},
+          {"SHA512SUMS", "->/proc/self/pagemap"}},
+         {}, {"foo.iso"}, "foo.iso：" + intact + noSignature},
         {"alone: a signed SFV list and a file forged to keep its CRC-32",
          {{"foo.iso", "buckeroo"}, {"release.sfv", "foo.iso 4DDB0C25\n"}}, {"release.sfv"}, {"foo.iso"},
          "foo.iso：" + intact + "{good}\n只有 CRC-32 或 xxHash 校验值与文件相符：它们只能发现损坏，不能证明文件真实"},

@@ -1,6 +1,7 @@
+#include "CappedReader.h"
+#include "CommandOutput.h"
 #include "ContentComparison.h"
 #include "Crc32.h"
-#include "CommandOutput.h"
 #include "CryptoProvider.h"
 #include "FileReport.h"
 #include "FileSource.h"
@@ -439,6 +440,64 @@ TEST(ListText, AListOverTheCapIsRefusedUnread) {
             EXPECT_FALSE(opened.lines);
             EXPECT_EQ(opened.error, "File too large for a checksum list");
         }
+    }
+}
+
+// Files of the kernel's own filesystems are no lists, whatever a link makes them look
+// like: refused once opened, nothing of them read. /proc/self/pagemap reports no size
+// and reads on for hundreds of gigabytes; /proc/self/mem fails its reads.
+TEST(ListText, AKernelFileIsNoListAndIsNotRead) {
+    TempDir dir;
+    const std::string link = dir / "SHA256SUMS";
+    for (const char* kernelFile : {"/proc/self/pagemap", "/proc/self/mem"}) {
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(kernelFile, link);
+        for (const bool regularOnly : {true, false}) {
+            SCOPED_TRACE(std::string(kernelFile) + (regularOnly ? " regular only" : ""));
+            const std::uint64_t before = bytesReadSoFar();
+            const OpenedList opened = openList(link, regularOnly, {});
+            EXPECT_LT(bytesReadSoFar() - before, 1u << 20);
+            EXPECT_FALSE(opened.lines);
+            EXPECT_EQ(opened.error,
+                      "a file of a kernel filesystem (proc, sysfs and the like), never a checksum list "
+                      "or a signature");
+        }
+    }
+}
+
+// A list or a signature is read up to its cap and one byte past it, whatever size its
+// file reports: a file that reports none and never ends (a kernel file, here read
+// through the loop directly) is refused as too large as soon as the cap is passed.
+TEST(CappedReader, StopsOneBytePastTheCapWhateverTheFileReports) {
+    TempDir dir;
+    const std::string small = dir.write("small", std::string(4096, 'x'));
+    const struct {
+        const char* what;
+        std::string path;
+        std::uint64_t cap;
+        bool whole, tooLarge;
+        std::size_t bytes; // what was read
+        int error = 0;
+    } cases[] = {
+        {"a file of the cap's size", small, 4096, true, false, 4096},
+        {"a file one byte over the cap", small, 4095, false, true, 4096},
+        {"a file far over the cap", small, 7, false, true, 8},
+        {"a file that reports no size and never ends", "/proc/self/pagemap", (1u << 20) - 1, false, true,
+         1u << 20},
+        {"a file whose read fails", "/proc/self/mem", 1u << 20, false, false, 0, EIO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = ::open(c.path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        CappedReader reader(fd, c.cap);
+        std::string text = "kept";
+        EXPECT_EQ(reader.readAll(text), c.whole);
+        EXPECT_EQ(reader.tooLarge(), c.tooLarge);
+        EXPECT_EQ(reader.error(), c.error);
+        EXPECT_EQ(text.size(), 4 + c.bytes);
+        EXPECT_EQ(text.substr(0, 4), "kept");
+        ::close(fd);
     }
 }
 

@@ -559,10 +559,16 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
          {{"initrd.gz", "netboot"},
           {"SHA256SUMS", cdrom + "  ../{dir}/initrd.gz\n" + netboot + "  ./netboot/initrd.gz\n"}},
          {}, "", "initrd.gz", 0, {"{}/SHA256SUMS: line 2: ./netboot/initrd.gz matches it, by its last path part"}},
-        {"a list beside it whose read fails",
-         {{"foo.iso", "genuine"}, {"MD5SUMS", "7aa4a242d3ce5fe086e54bd1949ad950  foo.iso\n"},
-          {"SHA256SUMS", "->/proc/self/mem"}},
-         {}, "", "foo.iso", 1, {"{}/SHA256SUMS: Input/output error"}},
+        {"lists beside it linked to kernel files, one whose read fails, one that never ends, are passed over",
+         {{"foo.iso", "genuine"}, {"CHECKSUM", genuine + "  foo.iso\n"}, {"SHA256SUMS", "->/proc/self/mem"},
+          {"SHA512SUMS", "->/proc/self/pagemap"}, {"foo.iso.sha256", "->/proc/self/pagemap"}},
+         {}, "", "foo.iso", 0, {"list used: {}/CHECKSUM"}, {"SHA256SUMS", "SHA512SUMS", "foo.iso.sha256"}},
+        {"a signature beside its list linked to a kernel file that never ends fails the list",
+         {{"foo.iso", "genuine"}, {"CHECKSUM", genuine + "  foo.iso\n"}, {"SHA256SUMS", genuine + "  foo.iso\n"},
+          {"SHA256SUMS.gpg", "->/proc/self/pagemap"}},
+         {}, "", "foo.iso", 1,
+         {"{}/SHA256SUMS: cannot check the signature: a file of a kernel filesystem (proc, sysfs and the like), "
+          "never a checksum list or a signature"}},
         {"folders and FIFOs named like lists are passed over",
          {{"foo.iso", "genuine"}, {"SHA256SUMS", "/"}, {"MD5SUMS", "|"}, {"foo.iso.sha512", "/"},
           {"CHECKSUM", genuine + "  foo.iso\n"}},
@@ -783,6 +789,8 @@ TEST_F(SignedLists, ASignatureThatCannotBeCheckedAtAllFailsItsList) {
     const std::string folderKeyring = homes / "folder-keyring";
     std::filesystem::create_directories(folderKeyring + "/pubring.kbx");
     ::chmod(folderKeyring.c_str(), 0700);
+    const std::string kernelFile =
+        "a file of a kernel filesystem (proc, sysfs and the like), never a checksum list or a signature";
     const struct {
         const char* what;
         std::string home, environment, options;
@@ -798,7 +806,10 @@ TEST_F(SignedLists, ASignatureThatCannotBeCheckedAtAllFailsItsList) {
          "--keyring " + keys->user.path() + "/public.asc ", "GnuPG home " + fileHome + ": ", {}, true},
         {"a key file that cannot be read", user, "", "--keyring " + (dir / "no-such-key.asc") + " ",
          dir / "no-such-key.asc: ", {}, true},
-        {"a signature file that fails to read", user, "", "", "Input/output error", "->/proc/self/mem"},
+        {"a link to a kernel file whose read fails under the signature's name", user, "", "", kernelFile,
+         "->/proc/self/mem"},
+        {"a link to a kernel file that never ends under the signature's name", user, "", "", kernelFile,
+         "->/proc/self/pagemap"},
         {"a FIFO under the signature's name", user, "", "", "not a regular file", "|"},
         {"a dangling link under the signature's name", user, "", "", "No such file or directory", "->" + (dir / "nowhere")},
         {"a link to a device under the signature's name", user, "", "", "not a regular file", "->/dev/zero"},

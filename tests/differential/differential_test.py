@@ -9,10 +9,11 @@ name aside) and the exit status must be the same, but where a row of DIFFERENCES
 covers the case: those are the deliberate differences, each with its reason, the
 same table as the manual page's.
 
-    differential_test.py JIAOYAN_CLI [--cases N] [--seed S] [--case SEED] [--keep] [--manual PAGE]
+    differential_test.py JIAOYAN_CLI [--cases N] [--default-cases N] [--seed S] [--case SEED] [--keep]
+                         [--manual PAGE]
 
-JIAOYAN_DIFF_CASES sets the number of cases (default 2500), JIAOYAN_DIFF_SEED the
-seed. A failing case prints its own seed: `--case SEED` runs that case alone.
+JIAOYAN_DIFF_CASES sets the number of cases (--cases outranks it; without either,
+--default-cases, 2500 unless given), JIAOYAN_DIFF_SEED the seed. A failing case prints its own seed: `--case SEED` runs that case alone.
 """
 import argparse
 import hashlib
@@ -417,12 +418,16 @@ def manual_rows(path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("cli")
-    parser.add_argument("--cases", type=int, default=int(os.environ.get("JIAOYAN_DIFF_CASES", "2500")))
+    parser.add_argument("--cases", type=int)
+    parser.add_argument("--default-cases", type=int, default=2500,
+                        help="the number of cases when neither --cases nor JIAOYAN_DIFF_CASES gives one")
     parser.add_argument("--seed", type=int, default=int(os.environ.get("JIAOYAN_DIFF_SEED", "0") or 0))
     parser.add_argument("--case", type=int, help="run the case of this seed alone")
     parser.add_argument("--keep", action="store_true", help="keep the folder of a --case run")
     parser.add_argument("--manual", help="the manual page whose table of differences must be this one")
     args = parser.parse_args()
+    if args.cases is None:
+        args.cases = int(os.environ.get("JIAOYAN_DIFF_CASES") or args.default_cases)
     if args.manual and manual_rows(args.manual) != DIFFERENCES:
         print("the manual's table of differences is not the test's:")
         for row in manual_rows(args.manual):
