@@ -42,6 +42,12 @@ struct Candidate {
     std::string digest;
 };
 
+// What one check of a file spends on signatures at most: Bitcoin Core's SHA256SUMS.asc
+// holds a few dozen builders' signatures; a folder of hundreds is a forger's, there to
+// keep the check busy.
+constexpr std::size_t kMostSignatureFilesBesideAFile = 16;
+constexpr std::size_t kMostSignaturesBesideAFile = 400;
+
 // Of a file's own list (app.iso.sha256), the text read to see whether it is a bare digest.
 constexpr std::size_t kBareDigestText = 1024;
 
@@ -197,6 +203,77 @@ void record(const std::vector<Candidate>& candidates, CheckedFile& file, ListsOu
     }
 }
 
+// Whether a signed list's text, as it will be read once its signatures hold, has an
+// entry for one of `files` (by its last part, or disguised with returns or blanks after
+// it), a line for one in a form that cannot be checked, or is the own list of one.
+bool speaksForAny(const std::string& path, const std::string& text, const std::vector<std::string>& files) {
+    std::set<std::string> names;
+    for (const std::string& f : files)
+        names.insert(fileNameOf(f));
+    if (const std::optional<ListEntry> bare = bareDigestEntry(path, text.substr(0, kBareDigestText + 1)))
+        if (names.count(bare->name))
+            return true;
+    ListLineReader reader;
+    const ListOrigin origin = ListOrigin::of(path);
+    ListText lines(text);
+    std::string line;
+    ListEntry entry;
+    while (lines.next(line)) {
+        const ListLineReader::Read read = reader.read(line, origin, entry);
+        for (const std::string& name : names) {
+            if (read == ListLineReader::Read::Entry &&
+                (fileNameOf(entry.name) == name || disguisesName(fileNameOf(entry.name), name)))
+                return true;
+            if (read != ListLineReader::Read::Entry && looksLikeALineFor(line, name))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string withThousands(std::size_t count) {
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+// The lists read, each once, with their signatures gathered and weighed before GnuPG
+// runs. A signed list that does not name one of `files` cannot speak for it: it is left
+// out, its signatures never checked. More signatures than any publisher uses beside the
+// files are refused all together, unchecked, and fail the check.
+std::vector<ReadList> listsSpeakingFor(const std::vector<std::string>& lists, const std::vector<std::string>& files) {
+    std::vector<ReadList> speaking;
+    std::size_t signatureFiles = 0, signatures = 0;
+    for (const std::string& path : lists) {
+        ReadList read = readList(path, true);
+        if (read.gathered && read.gathered->signedLooking()) {
+            if (!speaksForAny(path, read.gathered->textToRead(), files))
+                continue;
+            signatureFiles += read.gathered->fileCount();
+            signatures += read.gathered->signatureCount();
+        }
+        speaking.push_back(std::move(read));
+    }
+    if (signatureFiles <= kMostSignatureFilesBesideAFile && signatures <= kMostSignaturesBesideAFile)
+        return speaking;
+    const Phrase file = Phrase::verbatim(fileNameOf(files.front()));
+    const Phrase reason =
+        signatures > kMostSignaturesBesideAFile
+            ? Phrase::row("more signatures beside {file} than any publisher uses: {count}",
+                          {{"file", file}, {"count", Phrase::verbatim(withThousands(signatures))}})
+            : Phrase::row("more signature files beside {file} than any publisher uses: {count}",
+                          {{"file", file}, {"count", Phrase::verbatim(withThousands(signatureFiles))}});
+    for (ReadList& read : speaking)
+        if (read.gathered)
+            read.gathered->refuse(reason);
+    return speaking;
+}
+
 // The lists' entries against the files given, each file read once for all of them.
 ListsOutcome checkFiles(const std::vector<std::string>& lists,
                         const std::function<void(const ListsProgress&)>& progress, const DigestJob& job,
@@ -214,11 +291,12 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
     }
     std::vector<std::vector<Candidate>> perFile(files.size());
     std::vector<std::vector<FileRead>> readsOf(files.size());
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        OpenedList opened = openList(lists[i], true, {});
-        readBareDigestAsLine(lists[i], opened);
-        outcome.lists.push_back({lists[i], Phrase::row(opened.error), opened.signature, 0, {}, 0});
-        readListFor(i, lists[i], opened, files, plainFiles, outcome.lists.back(), perFile);
+    for (ReadList& read : listsSpeakingFor(lists, files)) {
+        const std::string path = read.path;
+        OpenedList opened = openRead(std::move(read), {});
+        readBareDigestAsLine(path, opened);
+        outcome.lists.push_back({path, Phrase::row(opened.error), opened.signature, 0, {}, 0});
+        readListFor(outcome.lists.size() - 1, path, opened, files, plainFiles, outcome.lists.back(), perFile);
     }
     ListsProgress p;
     for (std::size_t f = 0; f < files.size(); ++f)

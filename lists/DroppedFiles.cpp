@@ -291,7 +291,7 @@ std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo
             // signed download or text does not, and one this large is no such list.
             if (static_cast<std::uint64_t>(st.st_size) <= kLargestListOfItsOwnName) {
                 const Reading reading = lookAt(path, &name, true);
-                if (reading.list || reading.namesFile)
+                if (reading.namesFile)
                     found.push_back(path);
             }
             continue;
@@ -302,8 +302,7 @@ std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo
         const Reading reading = lookAt(path, &name, true);
         if (reading.kernelFile)
             continue;
-        if (reading.namesFile || reading.unusable ||
-            (signedToo && (!detachedSignaturesOf(path).empty() || holdsClearsignedText(path))))
+        if (reading.namesFile || reading.unusable)
             found.push_back(path);
     }
     return found;

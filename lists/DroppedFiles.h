@@ -36,9 +36,10 @@ bool isChecksumList(const std::string& path);
 // last path part): FILE.sha256, FILE.sha512, FILE.md5 ..., SHA256SUMS, SHA512SUMS,
 // SHA1SUMS, MD5SUMS, CHECKSUM, *SUMS, checksums.txt, app_1.0_checksums.txt, *.sfv,
 // in the spellings publishers use, and any of them clearsigned under a signature's
-// name (SHA256SUMS.asc). In name order. With `signedToo`, every signed list among them
-// as well, naming the file or not: a bad signature says the lists there were tampered
-// with, perhaps to take the file's entry out, and must fail its check.
+// name (SHA256SUMS.asc). In name order. With `signedToo`, signed lists of a name of the
+// publisher's own (SHASUMS256.txt beside SHASUMS256.txt.gpg) that name it as well. A
+// list that does not name the file cannot speak for it, signed or not: one whose entry
+// for it was taken out is as good as gone, which no check can see.
 std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo = true);
 
 } // namespace jiaoyan

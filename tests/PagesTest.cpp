@@ -922,10 +922,12 @@ TEST_F(SignedListPage, EveryListThatNamesADownloadDecidesTogether) {
          {{"app.iso", "changed"}, {"SHA256SUMS", genuine + "  app.iso\n" + changed + "  old/app.iso\n"},
           {"other/SHA256SUMS", "->../SHA256SUMS"}},
          {"SHA256SUMS"}, {"app.iso", "other/SHA256SUMS"}, "app.iso：" + forged + "SHA256SUMS 第 1 行的 app.iso"},
+        // Taking the entry out is as good as deleting the list, which no check can see: the
+        // list no longer speaks for the file, and the unsigned one decides, said unsigned.
         {"alone: a signed list the file's entry was taken out of, beside an unsigned list the forged file matches",
          {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n" + genuine512 + "  bar.iso\n"},
           {"CHECKSUM", changed + "  foo.iso\n"}},
-         {"SHA256SUMS"}, {"foo.iso"}, "清单的签名无效或签名密钥已吊销! 清单可能被篡改过!",
+         {"SHA256SUMS"}, {"foo.iso"}, "foo.iso：" + intact + noSignature,
          {{"SHA256SUMS", genuine512 + "  bar.iso\n"}}},
         {"a genuine file dropped with a list of another folder, the signed list beside it",
          {{"app.iso", "genuine"}, {"other/SHA256SUMS", genuine + "  app.iso\n"}, {"SHA256SUMS", genuine + "  app.iso\n"}},

@@ -232,9 +232,12 @@ TEST_F(SignedLists, AnythingOutsideTheOneSignedBlockRefusesTheList) {
         folder.write("evil.iso", "evil");
         folder.write("CHECKSUM", evil);
         const std::string asc = folder.write("SHA256SUMS.asc", c.text);
+        // A refused list that does not name it cannot speak for it, and is passed over.
         Ran checked = check(user, folder / "evil.iso");
-        EXPECT_NE(checked.err.find(asc + ": not a well-formed signed list"), std::string::npos) << c.what << checked.err;
-        EXPECT_EQ(checked.code, 1) << c.what << checked.err;
+        const bool namesIt = c.text.find("evil.iso") != std::string::npos;
+        EXPECT_EQ(checked.err.find(asc + ": not a well-formed signed list") != std::string::npos, namesIt)
+            << c.what << checked.err;
+        EXPECT_EQ(checked.code, namesIt ? 1 : 0) << c.what << checked.err;
     }
     // Blank lines around the one block, and CRLF line breaks, are still a signed list.
     const std::string crlf = std::regex_replace(signedList, std::regex("\n"), "\r\n");
@@ -605,11 +608,16 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
          "--signer " + stranger, "foo.iso", 1},
         {"pinned, by a key ID only", {{"foo.iso", "genuine"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {},
          "--signer " + publisher.substr(24), "foo.iso", 64},
+        // Taking the entry out is as good as deleting the list: it no longer speaks for the
+        // file, its signature is not checked, and the unsigned list decides, said unsigned.
         {"a signed list the file's entry was taken out of, beside an unsigned list the forged file matches",
          {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n" + cdrom + "  bar.iso\n"},
           {"CHECKSUM", changed + "  foo.iso\n"}},
-         {{"SHA256SUMS", user}}, "", "foo.iso", 1,
-         {"list used: {}/SHA256SUMS", "{}/SHA256SUMS: BAD signature"}, {}, {{"SHA256SUMS", cdrom + "  bar.iso\n"}}},
+         {{"SHA256SUMS", user}}, "", "foo.iso", 0,
+         {"list used: {}/CHECKSUM", "{}/CHECKSUM: not signed"}, {"SHA256SUMS"}, {{"SHA256SUMS", cdrom + "  bar.iso\n"}}},
+        {"the same, the publisher's key pinned", {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"},
+          {"CHECKSUM", changed + "  foo.iso\n"}},
+         {{"SHA256SUMS", user}}, "--signer " + publisher, "foo.iso", 1, {}, {}, {{"SHA256SUMS", cdrom + "  bar.iso\n"}}},
         {"a signed list the file's entry was changed in, a stranger's text-mode signature put before the publisher's",
          {{"foo.iso", "changed"}, {"SHA256SUMS", genuine + "  foo.iso\n"}}, {{"SHA256SUMS", user}}, "", "foo.iso", 1,
          {"list used: {}/SHA256SUMS", "{}/SHA256SUMS: BAD signature"}, {}, {{"SHA256SUMS", changed + "  foo.iso\n"}},
@@ -712,6 +720,155 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
         if (c.code < 2) {
             EXPECT_EQ(r.out, c.code == 0 ? "校验成功! 文件信息与已知内容相同!\n" : "校验失败! 文件信息与已知内容不相同!\n");
         }
+    }
+}
+
+// A list is believed only in the form its signature covers: a text-mode signature covers
+// its lines without the returns at their ends, a clearsigned one without the blanks. Returns
+// or blanks added after a name never change what the list names, nor hand the decision to
+// another entry of the same last part. gpgv shows each forged list still verifies.
+TEST_F(SignedLists, EntriesAreBelievedInTheFormTheirSignatureCovers) {
+    const std::string genuine = sha256Of("genuine"), old = sha256Of("oldbuild");
+    const std::string publisher = keys->fingerprintOf(keys->user);
+    const std::string list = genuine + "  foo.iso\n" + old + "  old/foo.iso\n";
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const auto returnsAfterName = [&](const std::string& text) { return replaced(text, "  foo.iso\n", "  foo.iso\r\r\n"); };
+    struct Case {
+        const char* what;
+        std::string how; // "text", "clear", "text+binary", "none": how the publisher signed
+        std::function<std::string(const std::string&)> forge;
+        std::string download;
+        std::string args;
+        int code;
+        std::vector<std::string> said; // "{}" the folder
+        bool gpgvGood = true;          // the forged list still verifies
+    };
+    const std::vector<Case> cases = {
+        {"text mode, returns after the name, the old build in its place", "text", returnsAfterName, "oldbuild", "",
+         1, {"{}/SHA256SUMS: good signature by", "{}/SHA256SUMS: line 1: foo.iso does not match the file"}},
+        {"the same, the publisher's key pinned", "text", returnsAfterName, "oldbuild", "--signer " + publisher, 1,
+         {"{}/SHA256SUMS: line 1: foo.iso does not match the file"}},
+        {"text mode, the genuine file, the list rewritten with CRLF line breaks", "text",
+         [](const std::string& text) { return std::regex_replace(text, std::regex("\n"), "\r\n"); }, "genuine",
+         "--signer " + publisher, 0, {"{}/SHA256SUMS: good signature by"}},
+        {"text mode, a return inside a name", "text",
+         [&](const std::string& text) { return replaced(text, "old/foo.iso", "old/fo\ro.iso"); }, "genuine", "", 1,
+         {"{}/SHA256SUMS: cannot check the signature: line 2 holds a carriage return inside it"}, false},
+        {"binary and text mode on one list, returns after the name", "text+binary", returnsAfterName, "oldbuild",
+         "", 1, {"{}/SHA256SUMS: SHA256SUMS.sig: BAD signature"}, false},
+        {"clearsigned, blanks and returns after the name, the old build in its place", "clear",
+         [&](const std::string& text) { return replaced(text, "  foo.iso\n", "  foo.iso \t\r\r\n"); }, "oldbuild", "",
+         1, {"{}/SHA256SUMS.asc: line 1: foo.iso does not match the file"}},
+        {"unsigned, returns after the name: the namesake never decides", "none", returnsAfterName, "oldbuild", "", 1,
+         {"{}/SHA256SUMS: line 1 names foo.iso with carriage returns or blanks after it"}, false},
+    };
+    const std::string keyring = keys->user.path() + "/pubring.kbx";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        std::filesystem::create_directory(folder / "old");
+        folder.write("old/foo.iso", "oldbuild");
+        folder.write("foo.iso", c.download);
+        const std::string path = folder.write("SHA256SUMS", list);
+        std::string signedFile = path;
+        if (c.how == "clear") {
+            keys->sign(keys->user, path, "clear", path + ".asc");
+            std::filesystem::remove(path);
+            signedFile = path + ".asc";
+        } else if (c.how != "none") {
+            keys->sign(keys->user, path, "text", path + ".gpg");
+            if (c.how == "text+binary")
+                keys->sign(keys->user, path, "detach", path + ".sig");
+        }
+        folder.write(std::filesystem::path(signedFile).filename().string(), c.forge(readFile(signedFile)));
+        if (c.gpgvGood) {
+            const std::string gpgv = "gpgv --keyring '" + keyring + "' " +
+                                     (c.how == "clear" ? "" : "'" + path + ".gpg' ") + "'" + signedFile + "'";
+            EXPECT_EQ(std::system((gpgv + " 2>/dev/null").c_str()), 0) << "the forged list must still verify";
+        }
+        const Ran r = checkWith(keys->user.path(), c.args + " '" + (folder / "foo.iso") + "'");
+        EXPECT_EQ(r.code, c.code) << r.err;
+        for (std::string said : c.said) {
+            for (std::size_t at; (at = said.find("{}")) != std::string::npos;)
+                said.replace(at, 2, folder.path());
+            EXPECT_NE(r.err.find("jiaoyan-cli: " + said), std::string::npos) << said << "\n" << r.err;
+        }
+    }
+}
+
+// The check runs in a GnuPG home of its own: options in the user's gpg.conf that change
+// how text is hashed never reach it.
+TEST_F(SignedLists, TheUsersGpgConfNeverReachesTheCheck) {
+    TempDir folder;
+    std::filesystem::create_directory(folder / "old");
+    folder.write("old/foo.iso", "oldbuild");
+    folder.write("foo.iso", "oldbuild");
+    const std::string list =
+        folder.write("SHA256SUMS", sha256Of("genuine") + "  foo.iso\n" + sha256Of("oldbuild") + "  old/foo.iso\n");
+    keys->sign(keys->user, list, "text", list + ".gpg");
+    folder.write("SHA256SUMS", sha256Of("genuine") + "  foo.iso\r\r\n" + sha256Of("oldbuild") + "  old/foo.iso\n");
+    const std::string conf = keys->user.path() + "/gpg.conf";
+    struct Restore {
+        std::string path, before;
+        ~Restore() { std::ofstream(path, std::ios::binary) << before; }
+    } restore{conf, std::filesystem::exists(conf) ? readFile(conf) : std::string()};
+    std::ofstream(conf, std::ios::binary | std::ios::app) << "textmode\nrfc2440-text\n";
+    const Ran r = check(keys->user.path(), folder / "foo.iso");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("line 1: foo.iso does not match the file"), std::string::npos) << r.err;
+}
+
+// What one check spends on signatures is bounded: lists that do not name the file are
+// not verified at all, and more signatures beside it than any publisher uses fail the
+// check before GnuPG runs, with their count. A Downloads folder of many releases' signed
+// lists does not come near it.
+TEST_F(SignedLists, AFolderOfSignaturesFailsBeforeGnuPGRuns) {
+    const std::string genuine = sha256Of("genuine");
+    struct Case {
+        const char* what;
+        int lists;        // A01SUMS ... beside the publisher's signed SHA256SUMS
+        bool namingFile;  // the lists name foo.iso
+        std::vector<std::string> endings; // each list's signature files
+        std::size_t copies; // of one stranger's signature in each
+        int code;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"seven lists naming it, four files of a hundred signatures each", 7, true, {".gpg", ".sig", ".sign", ".asc"},
+         100, 1, "{}/A01SUMS: A01SUMS.gpg: cannot check the signature: more signatures beside foo.iso than any "
+                 "publisher uses: 2,801"},
+        {"the same lists naming other files only", 7, false, {".gpg", ".sig", ".sign", ".asc"}, 100, 0,
+         "{}/SHA256SUMS: good signature by"},
+        {"five lists naming it, four signature files each", 5, true, {".gpg", ".sig", ".sign", ".asc"}, 1, 1,
+         "more signature files beside foo.iso than any publisher uses: 21"},
+        {"thirty releases' signed lists in the same folder", 30, false, {".gpg"}, 1, 0,
+         "{}/SHA256SUMS: good signature by"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        folder.write("foo.iso", "genuine");
+        const std::string list = folder.write("SHA256SUMS", genuine + "  foo.iso\n");
+        keys->sign(keys->user, list, "detach", list + ".gpg");
+        keys->sign(keys->stranger, list, "detach", folder / "one.sig");
+        std::string copies;
+        for (std::size_t i = 0; i < c.copies; ++i)
+            copies += readFile(folder / "one.sig");
+        std::filesystem::remove(folder / "one.sig");
+        for (int i = 1; i <= c.lists; ++i) {
+            const std::string name = (i < 10 ? "A0" : "A") + std::to_string(i) + "SUMS";
+            folder.write(name, genuine + (c.namingFile ? "  foo.iso\n" : "  r" + std::to_string(i) + ".iso\n"));
+            for (const std::string& ending : c.endings)
+                folder.write(name + ending, copies);
+        }
+        const Ran r = check(keys->user.path(), folder / "foo.iso");
+        EXPECT_EQ(r.code, c.code) << r.err;
+        std::string said = c.said;
+        if (const std::size_t at = said.find("{}"); at != std::string::npos)
+            said.replace(at, 2, folder.path());
+        EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
     }
 }
 
