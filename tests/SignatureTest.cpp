@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 #include <tuple>
+#include <ctime>
 #include <regex>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1382,6 +1383,42 @@ TEST(OpenPgpPackets, SignaturesAreCountedBeforeGnupgSeesThem) {
     const std::string dearmored = dir / "one.dearmored";
     ASSERT_EQ(std::system(("gpg --batch --yes --dearmor -o '" + dearmored + "' '" + (dir / "one.asc") + "'").c_str()), 0);
     EXPECT_EQ(*fromArmor, std::vector<std::string>(2, readFile(dearmored))) << "each block as gpg --dearmor gives it";
+}
+
+// What a signature packet says of itself, read before GnuPG runs: its class (binary or
+// text), when it expires, which key made it; and the canonical text a text-mode
+// signature covers, checked against gpg itself.
+TEST(OpenPgpPackets, WhatASignatureSaysOfItselfAndTheTextItCovers) {
+    Gnupg keys;
+    TempDir dir;
+    const std::string text = dir.write("text", "abc  a\r\r\nb \t\r\nlast\r");
+    keys.sign(keys.user, text, "detach", dir / "binary.gpg");
+    keys.sign(keys.user, text, "text", dir / "text.gpg");
+    keys.sign(keys.user, text, "expiring", dir / "expiring.gpg");
+    const std::string user = keys.fingerprintOf(keys.user);
+    const auto packet = [&](const std::string& name) { return jiaoyan::signaturePackets(readFile(dir / name))->front(); };
+    const std::uint64_t now = static_cast<std::uint64_t>(std::time(nullptr));
+    EXPECT_EQ(jiaoyan::signatureClassOf(packet("binary.gpg")), jiaoyan::kBinarySignature);
+    EXPECT_EQ(jiaoyan::signatureClassOf(packet("text.gpg")), jiaoyan::kTextSignature);
+    EXPECT_EQ(jiaoyan::signatureSaysOf(packet("binary.gpg")).issuer, user);
+    EXPECT_FALSE(jiaoyan::signatureSaysOf(packet("binary.gpg")).expiry);
+    const std::optional<std::uint64_t> expiry = jiaoyan::signatureSaysOf(packet("expiring.gpg")).expiry;
+    ASSERT_TRUE(expiry);
+    EXPECT_GT(*expiry, now + 3000);
+    EXPECT_LE(*expiry, now + 3600);
+    EXPECT_EQ(jiaoyan::signatureClassOf(""), std::nullopt);
+    EXPECT_EQ(jiaoyan::signatureClassOf(packet("binary.gpg").substr(0, 2)), std::nullopt);
+
+    std::size_t lineWithReturn = 0;
+    const std::optional<std::string> canonical = jiaoyan::canonicalText(readFile(text), lineWithReturn);
+    ASSERT_TRUE(canonical);
+    EXPECT_EQ(*canonical, "abc  a\r\nb \t\r\nlast");
+    // gpg's own binary signature of the canonical text is the text-mode one's twin: both verify it.
+    const std::string canonicalFile = dir.write("canonical", *canonical);
+    const std::string gpgv = "gpgv --keyring '" + keys.user.path() + "/pubring.kbx' ";
+    EXPECT_EQ(std::system((gpgv + "'" + (dir / "text.gpg") + "' '" + canonicalFile + "' 2>/dev/null").c_str()), 0);
+    EXPECT_FALSE(jiaoyan::canonicalText("a\n b\rc\r\n", lineWithReturn));
+    EXPECT_EQ(lineWithReturn, 2u);
 }
 
 // The lines of a clearsigned list alone: what is one block, what is refused, what is
