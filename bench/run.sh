@@ -136,3 +136,21 @@ for n in 1 100 2000; do
     "$absCli verify --keyring $sigs/key.gpg $sigs/x$n/SHA256SUMS" \
     "gpgv --keyring $sigs/key.gpg $sigs/x$n/SHA256SUMS.gpg $sigs/x$n/SHA256SUMS"
 done
+
+echo "== A forger's folder beside a download: seven lists naming it, each with four files of 100 signatures"
+forger="$sigs/forger"
+rm -rf "$forger" && mkdir -p "$forger" && printf abc > "$forger/foo.iso"
+echo "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  foo.iso" > "$forger/SHA256SUMS"
+gpg --homedir "$sigs/home" --batch --quiet --yes --detach-sign --output "$forger/SHA256SUMS.gpg" "$forger/SHA256SUMS"
+gpg --homedir "$sigs/home" --batch --quiet --yes --textmode --detach-sign --output "$sigs/text.gpg" "$forger/SHA256SUMS"
+gpgconf --homedir "$sigs/home" --kill all
+for l in 1 2 3 4 5 6 7; do
+  cp "$forger/SHA256SUMS" "$forger/A${l}SUMS"
+  for ending in gpg sig sign asc; do
+    { cat "$sigs/text.gpg"; for i in $(seq 99); do cat "$sigs/one.gpg"; done; } > "$forger/A${l}SUMS.$ending"
+  done
+done
+# The check fails (exit 1) before GnuPG runs: -i keeps hyperfine going.
+GNUPGHOME="$sigs/home" hyperfine -N -i --warmup 1 --runs 10 \
+  "$absCli check $forger/foo.iso" \
+  "gpgv --keyring $sigs/key.gpg $forger/SHA256SUMS.gpg $forger/SHA256SUMS"
