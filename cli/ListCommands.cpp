@@ -591,7 +591,8 @@ void sayDecision(const ListsOutcome& outcome, const CheckedFile& file, const Fil
         break;
     case FileDecision::Verdict::Intact:
         if (decision.damageOnly)
-            complain(Catalog::text("only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity"));
+            complain(Catalog::text("only CRC-32, xxHash or short digests (under 128 bits) speak for it: they "
+                                   "find damage, but prove no authenticity"));
         if (decision.signatureUnearned)
             complain(
                 Catalog::text("no list with a good signature speaks for it through a cryptographic digest: it is not signed"));

@@ -125,7 +125,8 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
                 found.clear(); // the file's own path decides for this list
             exact = exact || itsPath;
             if (itsPath == exact)
-                found.push_back({{index, e.lineNumber, e.name, e.kind, !exact, EntryResult::Status::Unreadable},
+                found.push_back({{index, e.lineNumber, e.name, e.kind, e.digest.size() * 4, !exact,
+                                  EntryResult::Status::Unreadable},
                                  e.digest});
         }
         const auto disguise = std::find_if(disguised.begin(), disguised.end(), [&](const ListEntry& e) {

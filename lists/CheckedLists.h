@@ -37,6 +37,7 @@ struct FileEntry {
     std::size_t lineNumber = 0;
     std::string name; // as the list writes it
     DigestKind kind = DigestKind::Sha256;
+    std::size_t bits = 0; // of its digest, as its list writes it: b2sum -l 32 writes 32
     // Its list has no entry for the file's own path, and names it by its last part
     // ("./netboot/initrd.gz" for initrd.gz): one such entry matching is enough.
     bool byLastPart = false;

@@ -18,7 +18,9 @@ bool signedFor(const ListSignature& signature, const std::vector<std::string>& s
 
 } // namespace
 
-bool provesAuthenticity(DigestKind kind) { return algorithmOf(kind).maker == DigestMaker::Provider; }
+bool provesAuthenticity(const FileEntry& entry) {
+    return algorithmOf(entry.kind).maker == DigestMaker::Provider && entry.bits >= kShortestAuthenticBits;
+}
 
 int FileDecision::exitCode() const {
     switch (verdict) {
@@ -61,12 +63,12 @@ FileDecision decideFile(const ListsOutcome& outcome, const CheckedFile& file, co
     }
     for (std::size_t e : agreeing) {
         const FileEntry& entry = file.entries[e];
-        if (provesAuthenticity(entry.kind) && signedFor(outcome.lists[entry.list].signature, signers) &&
+        if (provesAuthenticity(entry) && signedFor(outcome.lists[entry.list].signature, signers) &&
             !holds(d.signedLists, entry.list))
             d.signedLists.push_back(entry.list);
     }
     d.damageOnly = !agreeing.empty() && std::none_of(agreeing.begin(), agreeing.end(), [&](std::size_t e) {
-        return provesAuthenticity(file.entries[e].kind);
+        return provesAuthenticity(file.entries[e]);
     });
     d.signatureUnearned = !d.damageOnly && d.signedLists.empty() &&
                           std::any_of(file.lists.begin(), file.lists.end(), [&](std::size_t list) {

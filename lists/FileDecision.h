@@ -21,9 +21,11 @@ struct FileDecision {
     std::vector<std::size_t> failedLists;       // of ListsOutcome::lists
     std::vector<std::size_t> disagreeing;       // of CheckedFile::entries
     std::vector<std::size_t> matchedByLastPart; // of CheckedFile::entries: the ones that matched by name
-    // Lists whose good signature speaks for the file through an entry of a cryptographic digest.
+    // Lists whose good signature speaks for the file through an entry of a cryptographic digest
+    // of 128 bits or more.
     std::vector<std::size_t> signedLists;
-    // Intact, but only CRC-32 or xxHash entries speak for it: they find damage, never a forger.
+    // Intact, but only entries of CRC-32, xxHash or a digest under 128 bits speak for it:
+    // they find damage, never a forger.
     bool damageOnly = false;
     // Intact through a cryptographic digest, but of a list without a good signature: a
     // good signature of another list naming the file (through CRC-32, say) earns nothing.
@@ -37,8 +39,11 @@ struct FileDecision {
 FileDecision decideFile(const ListsOutcome& outcome, const CheckedFile& file,
                         const std::vector<std::string>& signers = {});
 
-// Whether an algorithm's agreement tells anything against a forger: CRC-32 and the
-// xxHash family only find damage.
-bool provesAuthenticity(DigestKind kind);
+// A digest shorter than this a forger matches cheaply (b2sum -l 32).
+inline constexpr std::size_t kShortestAuthenticBits = 128;
+
+// Whether an entry's agreement tells anything against a forger: CRC-32, the xxHash
+// family and digests under kShortestAuthenticBits only find damage.
+bool provesAuthenticity(const FileEntry& entry);
 
 } // namespace jiaoyan

@@ -303,7 +303,8 @@ TEST(Cli, CheckOfAFileAgainstTheListBesideIt) {
          ok + "jiaoyan-cli: list used: {}/app.iso.b2\njiaoyan-cli: {}/app.iso.b2: not signed\n"},
         {"its own .xxh128 list", {{"app.iso", "abc"}, {"app.iso.xxh128", "06b05ab6733a618578af5f94892f3950  app.iso\n"}},
          0, ok + "jiaoyan-cli: list used: {}/app.iso.xxh128\njiaoyan-cli: {}/app.iso.xxh128: not signed\n"
-                 "jiaoyan-cli: only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity\n"},
+                 "jiaoyan-cli: only CRC-32, xxHash or short digests (under 128 bits) speak for it: they find "
+                 "damage, but prove no authenticity\n"},
         {"another file's .b2 list is not its list", {{"app.iso", "abc"}, {"other.iso.b2", b2abc + "  app.iso\n"}}, 2,
          "jiaoyan-cli: {}/app.iso: no checksum list beside it names it; check it against the published value "
          "with: jiaoyan-cli check VALUE FILE\n"},

@@ -542,7 +542,8 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
         {"an own xxHash list holding only the digest: no proof of authenticity",
          {{"foo.iso", "genuine"}, {"foo.iso.xxh64", commandOutput("printf genuine | xxhsum -H1 | cut -d' ' -f1")}},
          {{"foo.iso.xxh64", user}}, "", "foo.iso", 0,
-         {"only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity"}},
+         {"only CRC-32, xxHash or short digests (under 128 bits) speak for it: they find damage, but prove "
+          "no authenticity"}},
         {"an own list holding only another file's digest",
          {{"foo.iso", "changed"}, {"foo.iso.sha256", genuine + "\n"}}, {}, "", "foo.iso", 1,
          {"{}/foo.iso.sha256: line 1: foo.iso does not match the file"}},
@@ -579,7 +580,8 @@ TEST_F(SignedLists, EveryListBesideAFileDecidesTogether) {
          {}, "", "foo.iso", 0, {"list used: {}/CHECKSUM"}, {"MD5SUMS", "SHA256SUMS"}},
         {"a signed SFV list and a file forged to keep its CRC-32",
          {{"foo.iso", "buckeroo"}, {"release.sfv", "foo.iso 4DDB0C25\n"}}, {{"release.sfv", user}}, "", "foo.iso", 0,
-         {"only CRC-32 or xxHash entries speak for it: they find damage, but prove no authenticity"}},
+         {"only CRC-32, xxHash or short digests (under 128 bits) speak for it: they find damage, but prove "
+          "no authenticity"}},
         {"a signed SFV list beside an unsigned SHA-256 list: the signature earns nothing",
          {{"foo.iso", "genuine"}, {"release.sfv", "foo.iso 7007892F\n"},
           {"SHA256SUMS", genuine + "  foo.iso\n"}},
@@ -1121,6 +1123,7 @@ namespace {
 struct PageCheck {
     jiaoyan::FileDecision::Verdict verdict;
     std::vector<jiaoyan::Signature> signatures;
+    bool damageOnly = false;
 };
 PageCheck pageCheck(const std::string& gnupgHome, const std::vector<std::string>& dropped,
                     const std::string& file, const std::vector<std::string>& signers = {}) {
@@ -1133,7 +1136,8 @@ PageCheck pageCheck(const std::string& gnupgHome, const std::vector<std::string>
                                       [&](const jiaoyan::CheckedFile& f) { return f.path == file; });
     if (checked == outcome.files.end())
         return {jiaoyan::FileDecision::Verdict::NotNamed, {}};
-    PageCheck page{jiaoyan::decideFile(outcome, *checked, signers).verdict, {}};
+    const jiaoyan::FileDecision decision = jiaoyan::decideFile(outcome, *checked, signers);
+    PageCheck page{decision.verdict, {}, decision.damageOnly};
     for (const jiaoyan::CheckedList& l : outcome.lists)
         page.signatures.insert(page.signatures.end(), l.signature.signatures.begin(),
                                l.signature.signatures.end());
@@ -1194,20 +1198,28 @@ TEST_F(SignedLists, ASignatureIsJudgedUnderEverySpellingOfItsName) {
 TEST_F(SignedLists, Blake2bListsOfEveryLengthAsB2sumWritesThem) {
     using Verdict = jiaoyan::FileDecision::Verdict;
     const std::string user = keys->user.path(), publisher = keys->fingerprintOf(keys->user);
+    const std::string damageOnly =
+        "only CRC-32, xxHash or short digests (under 128 bits) speak for it: they find damage, but prove no "
+        "authenticity";
     const struct {
         const char* list;
         bool signedList;
     } lists[] = {{"b2sums.txt", false}, {"b2sums.txt", true}, {"foo.iso.b2", false}, {"B2SUMS", true}};
+    // A forger matches a digest of fewer than 128 bits cheaply: it finds damage only.
+    const struct {
+        const char* bits;
+        bool isShort;
+    } lengths[] = {{"256", false}, {"32", true}, {"512", false}, {"8", true}, {"120", true}, {"128", false}};
     for (const auto& l : lists)
-        for (const char* bits : {"256", "32", "512", "8"})
+        for (const auto& length : lengths)
             for (const bool flipped : {false, true}) {
-                SCOPED_TRACE(std::string(l.list) + (l.signedList ? " signed" : "") + ", b2sum -l " + bits +
-                             (flipped ? ", a byte changed" : ", genuine"));
+                SCOPED_TRACE(std::string(l.list) + (l.signedList ? " signed" : "") + ", b2sum -l " +
+                             length.bits + (flipped ? ", a byte changed" : ", genuine"));
                 TempDir folder;
                 const std::string file = folder.write("foo.iso", "genuine download bytes");
                 const std::string listPath = folder / l.list;
-                ASSERT_EQ(std::system(("cd '" + folder.path() + "' && b2sum -l " + bits + " foo.iso > '" +
-                                       listPath + "'")
+                ASSERT_EQ(std::system(("cd '" + folder.path() + "' && b2sum -l " + length.bits +
+                                       " foo.iso > '" + listPath + "'")
                                           .c_str()),
                           0);
                 ASSERT_EQ(std::system(
@@ -1222,12 +1234,20 @@ TEST_F(SignedLists, Blake2bListsOfEveryLengthAsB2sumWritesThem) {
                 const Ran r = checkWith(user, "'" + file + "'");
                 EXPECT_EQ(r.code, flipped ? 1 : 0) << r.err;
                 EXPECT_EQ(r.err.find("does not match") == std::string::npos, !flipped) << r.err;
+                EXPECT_EQ(r.err.find(damageOnly) != std::string::npos, length.isShort && !flipped) << r.err;
                 const PageCheck page = pageCheck(user, {file}, file);
                 EXPECT_EQ(page.verdict, flipped ? Verdict::Mismatch : Verdict::Intact);
+                EXPECT_EQ(page.damageOnly, length.isShort && !flipped);
                 if (l.signedList && !flipped) {
                     EXPECT_NE(r.err.find(listPath + ": good signature by Tester"), std::string::npos)
                         << r.err;
-                    EXPECT_EQ(checkWith(user, "--signer " + publisher + " '" + file + "'").code, 0);
+                    const Ran pinned = checkWith(user, "--signer " + publisher + " '" + file + "'");
+                    EXPECT_EQ(pinned.code, length.isShort ? 1 : 0) << pinned.err;
+                    const std::string missing =
+                        "no list with a good signature by a key named with --signer speaks for it";
+                    EXPECT_EQ(pinned.err.find(missing) != std::string::npos, length.isShort) << pinned.err;
+                    EXPECT_EQ(pageCheck(user, {file}, file, {publisher}).verdict,
+                              length.isShort ? Verdict::SignerMissing : Verdict::Intact);
                 }
             }
 }

@@ -110,7 +110,8 @@ std::string filesVerdict(const ListsOutcome& outcome) {
         for (const std::string& line : said)
             verdict += "\n" + line;
         if (decision.damageOnly)
-            verdict += translated("\n只有 CRC-32 或 xxHash 校验值与文件相符：它们只能发现损坏，不能证明文件真实");
+            verdict += translated("\n只有 CRC-32、xxHash 或短校验值（不足 128 位）与文件相符："
+                                  "它们只能发现损坏，不能证明文件真实");
         if (decision.signatureUnearned)
             verdict += translated("\n签名有效的清单没有用密码学校验值列出这个文件：不能证明文件真实");
     }
