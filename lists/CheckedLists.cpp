@@ -169,6 +169,23 @@ std::vector<FileRead> readsFor(const std::vector<Candidate>& candidates) {
     return reads;
 }
 
+// Every length of BLAKE2b costs a read of the whole file: no publisher writes more than
+// a few, and a list with lengths past them fails unread rather than keep the check reading.
+constexpr std::size_t kMostReadsOfAFile = 3;
+
+void refuseFurtherReads(std::vector<FileRead>& reads, const std::vector<Candidate>& candidates,
+                        const std::string& file, ListsOutcome& outcome) {
+    if (reads.size() <= kMostReadsOfAFile)
+        return;
+    const Phrase reason =
+        Phrase::row("more lengths of BLAKE2b for {file} than any publisher writes: {count}",
+                    {{"file", Phrase::verbatim(fileNameOf(file))}, {"count", Phrase::verbatim(std::to_string(reads.size()))}});
+    for (std::size_t r = kMostReadsOfAFile; r < reads.size(); ++r)
+        for (std::size_t c : reads[r].candidates)
+            outcome.lists[candidates[c].entry.list].error = reason;
+    reads.resize(kMostReadsOfAFile);
+}
+
 // Each entry against the file's digests.
 void judge(Candidate& c, const DigestOutcome& digests) {
     const std::string actual = digests.ok() ? listDigest(c.entry.kind, digests.text(c.entry.kind)) : "";
@@ -250,8 +267,20 @@ std::string withThousands(std::size_t count) {
 std::vector<ReadList> listsSpeakingFor(const std::vector<std::string>& lists, const std::vector<std::string>& files) {
     std::vector<ReadList> speaking;
     std::size_t signatureFiles = 0, signatures = 0;
+    std::uint64_t listBytes = 0;
     for (const std::string& path : lists) {
+        // Each list is capped; so are all of them together, lest many links to one large
+        // list keep the check reading.
+        if (listBytes + regularFileBytes(path) > kMaxListBytes) {
+            ReadList refused;
+            refused.path = path;
+            refused.error = "more checksum lists beside the file than any publisher writes: not read";
+            speaking.push_back(std::move(refused));
+            continue;
+        }
         ReadList read = readList(path, true);
+        if (read.gathered)
+            listBytes += read.gathered->listBytes();
         if (read.gathered && read.gathered->signedLooking()) {
             if (!speaksForAny(path, read.gathered->textToRead(), files))
                 continue;
@@ -303,6 +332,7 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
     for (std::size_t f = 0; f < files.size(); ++f)
         if (!perFile[f].empty()) {
             readsOf[f] = readsFor(perFile[f]);
+            refuseFurtherReads(readsOf[f], perFile[f], files[f], outcome);
             ++p.filesTotal;
             p.bytesTotal += regularFileBytes(files[f]) * readsOf[f].size();
         }

@@ -830,6 +830,8 @@ std::size_t GatheredSignatures::fileCount() const { return m->files.size(); }
 
 std::size_t GatheredSignatures::signatureCount() const { return m->signatures; }
 
+std::size_t GatheredSignatures::listBytes() const { return m->listBytes.size(); }
+
 bool GatheredSignatures::signedLooking() const {
     return !m->files.empty() || m->split.kind != ClearsignedSplit::Kind::NotClearsigned;
 }
@@ -881,8 +883,8 @@ GatheredSignatures gatherListSignatures(const std::string& listPath, std::string
             // GnuPG hashes such a line in a second form too, for old DSA signatures:
             // no one text could be said to be the one signed.
             const Phrase reason =
-                Phrase::row("line {line} holds a carriage return inside it, which a text-mode signature does not "
-                            "cover as it stands",
+                Phrase::row("line {line} holds a carriage return inside it, or is too long: a text-mode signature "
+                            "does not cover it as it stands",
                             {{"line", Phrase::verbatim(std::to_string(lineWithReturn))}});
             for (SignatureFile& f : g.files)
                 if (!f.clearsigned && f.holdsClass(kTextSignature))
@@ -982,6 +984,10 @@ SignedList checkListSignature(const std::string& listPath, std::string listBytes
     return verifyListSignatures(gatherListSignatures(listPath, std::move(listBytes)), keyFiles, gnupgHome);
 }
 
+// GnuPG hashes no more of a line of text than this, its line break included, and drops
+// the rest unsaid: what lies past it is never covered by a text-mode signature.
+constexpr std::size_t kLongestTextModeLine = 19995;
+
 std::optional<std::string> canonicalText(std::string_view bytes, std::size_t& lineWithReturn) {
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 32);
@@ -992,7 +998,7 @@ std::optional<std::string> canonicalText(std::string_view bytes, std::size_t& li
         std::string_view line = bytes.substr(0, end);
         while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (line.find('\r') != std::string_view::npos) {
+        if (line.find('\r') != std::string_view::npos || line.size() + 2 > kLongestTextModeLine) {
             lineWithReturn = number;
             return std::nullopt;
         }

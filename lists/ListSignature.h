@@ -90,6 +90,8 @@ public:
     // block's signed lines, the canonical text of a list with text-mode signatures,
     // else the bytes as read. Not checked yet: only to see what the list names.
     const std::string& textToRead() const;
+    // The bytes of the list as read.
+    std::size_t listBytes() const;
     // Every signature still to verify is judged "cannot be checked", for `reason`,
     // and none reaches GnuPG.
     void refuse(const Phrase& reason);
