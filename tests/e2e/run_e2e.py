@@ -168,6 +168,18 @@ class Session:
                     p.kill()
 
 
+class Keyring:
+    """A private GNUPGHOME holding one signing key of no passphrase; `gpg` runs gpg on it."""
+
+    def __init__(self, s, home, user):
+        os.mkdir(home, 0o700)
+        self.home = home
+        self.gpg = ["gpg", "--homedir", home, "--batch", "--pinentry-mode", "loopback", "--passphrase", ""]
+        s.run(*self.gpg, "--quick-gen-key", user, "ed25519", "sign", "never", timeout=300)
+        listing = s.run(*self.gpg, "--with-colons", "--list-secret-keys").stdout.decode()
+        self.fingerprint = next(line.split(":")[9] for line in listing.splitlines() if line.startswith("fpr:"))
+
+
 class Tool:
     """The running jiaoyan window, addressed in its client coordinates."""
 
@@ -540,13 +552,9 @@ def main():
         expect(tool.end(), 0, "the second window ends with 0")
 
         # The user's keyring for the signed list further on: one key of the user's own.
-        gnupg = os.path.join(work, "gnupg")
-        os.mkdir(gnupg, 0o700)
-        gpg = ["gpg", "--homedir", gnupg, "--batch", "--pinentry-mode", "loopback", "--passphrase", ""]
-        s.run(*gpg, "--quick-gen-key", "Tester <tester@example.invalid>", "ed25519", "sign", "never", timeout=300)
-        listing = s.run(*gpg, "--with-colons", "--list-secret-keys").stdout.decode()
-        fingerprint = next(line.split(":")[9] for line in listing.splitlines() if line.startswith("fpr:"))
-        s.env["GNUPGHOME"] = gnupg
+        keys = Keyring(s, os.path.join(work, "gnupg"), "Tester <tester@example.invalid>")
+        gpg, fingerprint = keys.gpg, keys.fingerprint
+        s.env["GNUPGHOME"] = keys.home
         tool = Tool(s)
         names = wait_for(lambda: accessible_names(s.env) or None, "the window's accessible names")
         expect("取文件信息的文件拖放区|" in names and "Ctrl+O" in names, True,

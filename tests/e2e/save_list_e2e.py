@@ -15,7 +15,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_e2e  # noqa: E402  (the session, the tool and their waits)
-from run_e2e import ACCESSIBLE_READER, STEP_TIMEOUT, Session, Tool, chooser_field, expect, log, wait_for  # noqa: E402
+from run_e2e import (ACCESSIBLE_READER, STEP_TIMEOUT, Keyring, Session, Tool, chooser_field, expect, log,  # noqa: E402
+                     wait_for)
 
 SAVE_CAPTION = "保存校验清单"
 
@@ -108,10 +109,7 @@ def main():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
 
-        os.mkdir(gnupg, 0o700)
-        gpg = ["gpg", "--homedir", gnupg, "--batch", "--pinentry-mode", "loopback", "--passphrase", ""]
-        subprocess.run(gpg + ["--quick-gen-key", "Publisher <publisher@example.invalid>", "ed25519", "sign", "never"],
-                       check=True, capture_output=True, timeout=STEP_TIMEOUT)
+        gpg = Keyring(s, gnupg, "Publisher <publisher@example.invalid>").gpg
         public = os.path.join(work, "public.gpg")
         subprocess.run(gpg + ["--output", public, "--export"], check=True, capture_output=True, timeout=STEP_TIMEOUT)
         s.env["GNUPGHOME"] = gnupg
