@@ -760,6 +760,10 @@ TEST_F(SignedLists, EntriesAreBelievedInTheFormTheirSignatureCovers) {
          [&](const std::string& text) { return replaced(text, "old/foo.iso", "old/fo\ro.iso"); }, "genuine", "", 1,
          {"{}/SHA256SUMS: cannot check the signature: line 2 holds a carriage return inside it, or is too long"},
          false},
+        {"text mode, a line longer than GnuPG hashes", "text",
+         [&](const std::string& text) { return replaced(text, "  old/foo.iso", "  " + std::string(20000, 'x') + "/foo.iso"); },
+         "oldbuild", "", 1, {"{}/SHA256SUMS: cannot check the signature: line 2 holds a carriage return inside it, or is too long"},
+         false},
         {"binary and text mode on one list, returns after the name", "text+binary", returnsAfterName, "oldbuild",
          "", 1, {"{}/SHA256SUMS: SHA256SUMS.sig: BAD signature"}, false},
         {"clearsigned, blanks and returns after the name, the old build in its place", "clear",
@@ -874,6 +878,34 @@ TEST_F(SignedLists, AFolderOfSignaturesFailsBeforeGnuPGRuns) {
             said.replace(at, 2, folder.path());
         EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
     }
+}
+
+// What a check reads besides the file is bounded too: lists beside it up to the size of
+// one list in all (links to one large list count each time), and no more lengths of
+// BLAKE2b, each a read of the whole file, than publishers write.
+TEST_F(SignedLists, ACheckReadsNoMoreListsThanAnyPublisherWrites) {
+    {
+        TempDir folder;
+        folder.write("foo.iso", "genuine");
+        const std::string list = folder.write("SHA256SUMS", sha256Of("genuine") + "  foo.iso\n");
+        std::filesystem::resize_file(list, 150u << 20); // sparse: nothing but the first line on disk
+        std::filesystem::create_symlink(list, folder / "MORESUMS");
+        const Ran r = check(keys->user.path(), folder / "foo.iso");
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("SUMS: more checksum lists beside the file than any publisher writes: not read"),
+                  std::string::npos) << r.err;
+    }
+    TempDir folder;
+    const std::string file = folder.write("foo.iso", "genuine");
+    std::string lines;
+    for (int bits : {8, 16, 24})
+        lines += commandOutput("b2sum -l " + std::to_string(bits) + " '" + file + "' | cut -d' ' -f1") + "  foo.iso\n";
+    folder.write("B2SUMS", lines);
+    EXPECT_EQ(check(keys->user.path(), file).code, 0) << "three lengths are read";
+    folder.write("B2SUMS", lines + commandOutput("b2sum -l 32 '" + file + "' | cut -d' ' -f1") + "  foo.iso\n");
+    const Ran r = check(keys->user.path(), file);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("more lengths of BLAKE2b for foo.iso than any publisher writes: 4"), std::string::npos) << r.err;
 }
 
 // In verify, a signed list's lines are read on their own: the one-blank form of an
