@@ -271,7 +271,8 @@ std::vector<ReadList> listsSpeakingFor(const std::vector<std::string>& lists, co
     for (const std::string& path : lists) {
         // Each list is capped; so are all of them together, lest many links to one large
         // list keep the check reading.
-        if (listBytes + regularFileBytes(path) > kMaxListBytes) {
+        const std::uint64_t size = regularFileBytes(path); // one too large alone is refused as such
+        if (size <= kMaxListBytes && listBytes + size > kMaxListBytes) {
             ReadList refused;
             refused.path = path;
             refused.error = "more checksum lists beside the file than any publisher writes: not read";
