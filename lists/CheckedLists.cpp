@@ -104,10 +104,10 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
         }
         if (read == ListLineReader::Read::Entry && names.count(fileNameOf(entry.name)))
             entries.push_back(std::move(entry));
-        else if (read == ListLineReader::Read::Entry)
-            for (const std::string& name : names)
-                if (disguisesName(fileNameOf(entry.name), name))
-                    disguised.push_back(std::move(entry));
+        else if (read == ListLineReader::Read::Entry &&
+                 std::any_of(names.begin(), names.end(),
+                             [&](const std::string& name) { return disguisesName(fileNameOf(entry.name), name); }))
+            disguised.push_back(std::move(entry));
     }
     if (!text.error().empty()) {
         checked.error = Phrase::row(text.error()); // the system's words, or a row of the lists
@@ -239,8 +239,7 @@ bool speaksForAny(const std::string& path, const std::string& text, const std::v
     while (lines.next(line)) {
         const ListLineReader::Read read = reader.read(line, origin, entry);
         for (const std::string& name : names) {
-            if (read == ListLineReader::Read::Entry &&
-                (fileNameOf(entry.name) == name || disguisesName(fileNameOf(entry.name), name)))
+            if (read == ListLineReader::Read::Entry && namesOrDisguises(fileNameOf(entry.name), name))
                 return true;
             if (read != ListLineReader::Read::Entry && looksLikeALineFor(line, name))
                 return true;

@@ -289,4 +289,8 @@ bool disguisesName(std::string_view written, std::string_view name) {
     return written.find_first_not_of(" \t\r", name.size()) == std::string_view::npos;
 }
 
+bool namesOrDisguises(std::string_view written, std::string_view name) {
+    return written == name || disguisesName(written, name);
+}
+
 } // namespace jiaoyan

@@ -46,6 +46,8 @@ bool looksLikeALineFor(std::string_view line, std::string_view name);
 // text-mode signature leaves the returns out), so it never hands the decision to
 // another entry of the same last part.
 bool disguisesName(std::string_view written, std::string_view name);
+// `name` itself, or disguised as above: a line that speaks of the file either way.
+bool namesOrDisguises(std::string_view written, std::string_view name);
 
 // A digest text as lists write it: a read file's empty CRC-32 text is "00000000".
 std::string listDigest(DigestKind kind, const std::string& text);

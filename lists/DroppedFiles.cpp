@@ -80,8 +80,7 @@ Reading readLines(NextLine next, const std::string& path, bool hinted, const std
                 return {};
         } else if (read == ListLineReader::Read::Entry) {
             ++entries;
-            namesFile = namesFile || (named && (fileNameOf(entry.name) == *named ||
-                                                disguisesName(fileNameOf(entry.name), *named)));
+            namesFile = namesFile || (named && namesOrDisguises(fileNameOf(entry.name), *named));
             if (hinted && (!named || namesFile))
                 return {true, namesFile};
         }

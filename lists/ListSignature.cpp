@@ -467,14 +467,6 @@ std::optional<std::string> signatureBytes(const std::string& path, Phrase& error
     return bytes;
 }
 
-// A signature class as RFC 4880 writes it: "0x10".
-std::string hexClass(int type) {
-    if (type < 0)
-        return "?";
-    constexpr char digits[] = "0123456789abcdef";
-    return std::string("0x") + digits[(type >> 4) & 0xF] + digits[type & 0xF];
-}
-
 } // namespace
 
 bool ListSignature::cannotCheck() const {
@@ -634,19 +626,32 @@ namespace {
 
 // One signature file of a list as it is judged: its bytes read, counted and taken apart
 // into packets before any of them reach GnuPG, then its signatures.
+// One signature of a detached signature file, and what its packet says of itself.
+struct SignaturePacket {
+    std::string bytes;
+    std::optional<int> type;
+    bool expired = false; // its hashed expiry has passed
+};
+
+SignaturePacket packetOf(std::string bytes) {
+    const std::optional<std::uint64_t> expiry = signatureSaysOf(bytes).expiry;
+    const bool expired = expiry && *expiry <= static_cast<std::uint64_t>(std::time(nullptr));
+    const std::optional<int> type = signatureClassOf(bytes);
+    return {std::move(bytes), type, expired};
+}
+
 struct SignatureFile {
     std::string path;
     bool clearsigned = false; // the list itself
     std::string bytes;
-    std::vector<std::string> packets; // of a detached signature file, each signature alone
+    std::vector<SignaturePacket> packets; // of a detached signature file, each signature alone
     std::vector<Signature> judged;    // refused before GnuPG, or what GnuPG found
     std::vector<Verified> verified;
     bool toVerify = false;
     std::size_t count = 0; // the signatures it holds
 
     bool holdsClass(int wanted) const {
-        return std::any_of(packets.begin(), packets.end(),
-                           [&](const std::string& p) { return signatureClassOf(p) == wanted; });
+        return std::any_of(packets.begin(), packets.end(), [&](const SignaturePacket& p) { return p.type == wanted; });
     }
 };
 
@@ -684,7 +689,8 @@ bool readDetached(SignatureFile& f) {
         return false;
     }
     f.count = *count;
-    f.packets = signaturePackets(f.bytes).value_or(std::vector<std::string>{});
+    for (std::string& packet : signaturePackets(f.bytes).value_or(std::vector<std::string>{}))
+        f.packets.push_back(packetOf(std::move(packet)));
     return true;
 }
 
@@ -722,11 +728,6 @@ Phrase uncheckedSignatures(std::size_t checked, std::size_t count) {
                         {"count", Phrase::verbatim(std::to_string(count))}});
 }
 
-bool expiredBySaying(const std::string& packet) {
-    const std::optional<std::uint64_t> expiry = signatureSaysOf(packet).expiry;
-    return expiry && *expiry <= static_cast<std::uint64_t>(std::time(nullptr));
-}
-
 // Verifies the signatures of `f` of one class, all in one run of GnuPG, over `signedBytes`
 // (the list's bytes, or its canonical text for text-mode signatures). gpg checks only
 // the signatures of the first one's class in a run, so each class has a run of its own;
@@ -736,14 +737,14 @@ void verifyClass(Context& c, SignatureFile& f, int signatureClass, const std::st
                  std::vector<std::optional<Verified>>& places) {
     std::vector<std::size_t> mine, expired;
     for (std::size_t i = 0; i < f.packets.size(); ++i)
-        if (signatureClassOf(f.packets[i]) == signatureClass)
-            (expiredBySaying(f.packets[i]) ? expired : mine).push_back(i);
+        if (f.packets[i].type == signatureClass)
+            (f.packets[i].expired ? expired : mine).push_back(i);
     mine.insert(mine.end(), expired.begin(), expired.end());
     if (mine.empty())
         return;
     std::string stream;
     for (std::size_t i : mine)
-        stream += f.packets[i];
+        stream += f.packets[i].bytes;
     Data input, signedText;
     gpgme_error_t e = gpgme_data_new_from_mem(&input.data, stream.data(), stream.size(), 0);
     if (!e)
@@ -766,14 +767,14 @@ void verifyClass(Context& c, SignatureFile& f, int signatureClass, const std::st
     // signature before it was checked.
     const bool restExpired = found.size() <= mine.size() &&
                              std::all_of(mine.begin() + static_cast<std::ptrdiff_t>(found.size()), mine.end(),
-                                         [&](std::size_t i) { return expiredBySaying(f.packets[i]); });
+                                         [&](std::size_t i) { return f.packets[i].expired; });
     if (found.size() > mine.size() || (found.size() < mine.size() && (found.empty() || !restExpired)))
         f.judged.push_back(
             refusal(Signature::Status::CannotCheck, f.path, uncheckedSignatures(found.size(), mine.size())));
     else
         for (std::size_t k = found.size(); k < mine.size(); ++k) {
             Signature expiredOne = refusal(Signature::Status::ExpiredKey, f.path, {});
-            expiredOne.fingerprint = signatureSaysOf(f.packets[mine[k]]).issuer;
+            expiredOne.fingerprint = signatureSaysOf(f.packets[mine[k]].bytes).issuer;
             expiredOne.keyFingerprints = {expiredOne.fingerprint};
             f.judged.push_back(std::move(expiredOne));
         }
@@ -788,12 +789,12 @@ void verifyDetached(Context& c, SignatureFile& f, const std::string& listBytes,
     verifyClass(c, f, kBinarySignature, listBytes, places);
     if (canonical)
         verifyClass(c, f, kTextSignature, *canonical, places);
-    for (const std::string& packet : f.packets) {
-        const std::optional<int> type = signatureClassOf(packet);
+    for (const SignaturePacket& packet : f.packets) {
+        const std::optional<int> type = packet.type;
         if (type != kBinarySignature && type != kTextSignature) {
             f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path,
                                        Phrase::row("a signature of class {class}, which signs no list's text",
-                                                   {{"class", Phrase::verbatim(hexClass(type.value_or(-1)))}})));
+                                                   {{"class", Phrase::verbatim(type ? "0x" + bytesToHex(std::array{static_cast<std::uint8_t>(*type)}) : "?")}})));
             break;
         }
     }

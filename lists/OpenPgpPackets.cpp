@@ -1,5 +1,7 @@
 #include "OpenPgpPackets.h"
 
+#include "Hex.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -267,12 +269,8 @@ SignatureSays signatureSaysOf(std::string_view packet) {
         const int type = byteAt(packet, at) & 0x7F;
         if ((type == 2 || type == 3) && length == 5)
             (type == 2 ? created : lasts) = fourOctets(packet, at + 1);
-        if (type == 33 && length > 2) { // issuer fingerprint: a key version, then the fingerprint
-            constexpr char digits[] = "0123456789ABCDEF";
-            issuer.clear();
-            for (std::size_t k = at + 2; k < at + length; ++k)
-                issuer += {digits[byteAt(packet, k) >> 4], digits[byteAt(packet, k) & 0xF]};
-        }
+        if (type == 33 && length > 2) // issuer fingerprint: a key version, then the fingerprint
+            issuer = hexWithDigits(asBytes(packet.substr(at + 2, length - 2)), "0123456789ABCDEF");
         at += length;
     }
     says.issuer = issuer;
