@@ -105,8 +105,9 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
         if (read == ListLineReader::Read::Entry && names.count(fileNameOf(entry.name)))
             entries.push_back(std::move(entry));
         else if (read == ListLineReader::Read::Entry &&
-                 std::any_of(names.begin(), names.end(),
-                             [&](const std::string& name) { return disguisesName(fileNameOf(entry.name), name); }))
+                 std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                     return disguisesName(fileNameOf(entry.name), name);
+                 }))
             disguised.push_back(std::move(entry));
     }
     if (!text.error().empty()) {

@@ -651,7 +651,8 @@ struct SignatureFile {
     std::size_t count = 0; // the signatures it holds
 
     bool holdsClass(int wanted) const {
-        return std::any_of(packets.begin(), packets.end(), [&](const SignaturePacket& p) { return p.type == wanted; });
+        return std::any_of(packets.begin(), packets.end(),
+                           [&](const SignaturePacket& p) { return p.type == wanted; });
     }
 };
 
@@ -792,9 +793,12 @@ void verifyDetached(Context& c, SignatureFile& f, const std::string& listBytes,
     for (const SignaturePacket& packet : f.packets) {
         const std::optional<int> type = packet.type;
         if (type != kBinarySignature && type != kTextSignature) {
+            // As RFC 4880 writes a class: "0x10".
+            const std::string shown =
+                type ? "0x" + bytesToHex(std::array{static_cast<std::uint8_t>(*type)}) : "?";
             f.judged.push_back(refusal(Signature::Status::CannotCheck, f.path,
                                        Phrase::row("a signature of class {class}, which signs no list's text",
-                                                   {{"class", Phrase::verbatim(type ? "0x" + bytesToHex(std::array{static_cast<std::uint8_t>(*type)}) : "?")}})));
+                                                   {{"class", Phrase::verbatim(shown)}})));
             break;
         }
     }
