@@ -12,6 +12,7 @@ Without --lang the whole run, under C.UTF-8. With --lang (en_US.UTF-8, zh_CN.UTF
 short run under that LANG: the window's texts read back through AT-SPI, a report, a
 message box, all in the locale's language.
 """
+import contextlib
 import hashlib
 import os
 import queue
@@ -527,10 +528,31 @@ def expect(actual, wanted, what):
     log("ok:", what)
 
 
-def main():
-    work = tempfile.mkdtemp(prefix="jiaoyan-e2e-")
+@contextlib.contextmanager
+def session(prefix):
+    """A Session in a folder of its own, given with the folder: a failure is described;
+    afterwards the session, the GnuPG agent of the folder's gnupg home if any, and the
+    folder are gone."""
+    work = tempfile.mkdtemp(prefix=prefix)
     s = Session(work)
     try:
+        yield s, work
+    except BaseException:
+        try:
+            s.describe()
+        except Exception as e:  # the first failure is the one to report
+            log("could not describe the failure:", repr(e))
+        raise
+    finally:
+        s.close()
+        if os.path.isdir(os.path.join(work, "gnupg")):
+            subprocess.run(["gpgconf", "--homedir", os.path.join(work, "gnupg"), "--kill", "all"], capture_output=True,
+                           timeout=60)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    with session("jiaoyan-e2e-") as (s, work):
         if LANG != "C.UTF-8":
             return language_run(s, work)
         a = os.path.join(work, "a.bin")
@@ -669,18 +691,6 @@ def main():
         log("ok: closed %.2f s after Esc with MD2 still running (about %.0f s left)" % (elapsed, md2_left))
         print("e2e: all passed", flush=True)
         return 0
-    except BaseException:
-        try:
-            s.describe()
-        except Exception as e:  # the first failure is the one to report
-            log("could not describe the failure:", repr(e))
-        raise
-    finally:
-        s.close()
-        if os.path.isdir(os.path.join(work, "gnupg")):
-            subprocess.run(["gpgconf", "--homedir", os.path.join(work, "gnupg"), "--kill", "all"], capture_output=True,
-                           timeout=60)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -8,14 +8,12 @@ has no passphrase: gpgv accepts the LIST.asc made.
 usage: save_list_e2e.py JIAOYAN JIAOYAN_CLI DRAG_SOURCE
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_e2e  # noqa: E402  (the session, the tool and their waits)
-from run_e2e import (ACCESSIBLE_READER, STEP_TIMEOUT, Keyring, Session, Tool, chooser_field, expect, log,  # noqa: E402
+from run_e2e import (ACCESSIBLE_READER, STEP_TIMEOUT, Keyring, Tool, session, chooser_field, expect, log,  # noqa: E402
                      wait_for)
 
 SAVE_CAPTION = "保存校验清单"
@@ -96,10 +94,8 @@ def save_through_dialog(tool, keys, path, replacing=False):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="jiaoyan-e2e-save-")
-    s = Session(work)
-    gnupg = os.path.join(work, "gnupg")
-    try:
+    with session("jiaoyan-e2e-save-") as (s, work):
+        gnupg = os.path.join(work, "gnupg")
         folder = os.path.join(work, "my release's [v1]")  # typed into the dialog: xdotool types ASCII reliably
         for sub in ("sub/deeper", "空 folder"):
             os.makedirs(os.path.join(folder, sub))
@@ -159,16 +155,6 @@ def main():
         expect(tool.end(), 0, "Esc ends the tool")
         print("e2e: all passed", flush=True)
         return 0
-    except BaseException:
-        try:
-            s.describe()
-        except Exception as e:
-            log("could not describe the failure:", repr(e))
-        raise
-    finally:
-        s.close()
-        subprocess.run(["gpgconf", "--homedir", gnupg, "--kill", "all"], capture_output=True, timeout=60)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -11,13 +11,11 @@ usage: text_mode_signature_e2e.py JIAOYAN JIAOYAN_CLI DRAG_SOURCE
 import hashlib
 import os
 import random
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import STEP_TIMEOUT, Keyring, Session, Tool, expect, log  # noqa: E402
+from run_e2e import STEP_TIMEOUT, Keyring, Tool, session, expect, log  # noqa: E402
 
 PUBLISHER = "Publisher <p@example.invalid>"
 
@@ -66,10 +64,8 @@ def text_mode(keys, signature):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="jiaoyan-e2e-textmode-")
-    s = Session(work)
-    gnupg = os.path.join(work, "gnupg")
-    try:
+    with session("jiaoyan-e2e-textmode-") as (s, work):
+        gnupg = os.path.join(work, "gnupg")
         keys = Keyring(s, gnupg, PUBLISHER)
         public = os.path.join(work, "public.gpg")
         subprocess.run(keys.gpg + ["--output", public, "--export"], check=True, capture_output=True,
@@ -115,16 +111,6 @@ def main():
         expect(tool.end(), 0, "Esc ends the tool")
         print("e2e: all passed", flush=True)
         return 0
-    except BaseException:
-        try:
-            s.describe()
-        except Exception as e:
-            log("could not describe the failure:", repr(e))
-        raise
-    finally:
-        s.close()
-        subprocess.run(["gpgconf", "--homedir", gnupg, "--kill", "all"], capture_output=True, timeout=60)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
