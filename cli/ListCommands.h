@@ -17,7 +17,9 @@ int verifyLists(const std::vector<std::string>& args);
 // names it or FILE cannot be read; -1 for bad usage.
 int checkBeside(const std::vector<std::string>& args);
 
-// `args`: ALGO, options and files, as given after "sum".
+// `args`: ALGO, options and files, as given after "sum". Returns the exit status: 0
+// every file listed (and the list saved); 1 a file that could not be read or named;
+// 2 the list not saved; -1 for bad usage.
 int writeList(const std::vector<std::string>& args);
 
 } // namespace jiaoyan::cli

@@ -82,8 +82,8 @@ int report(const std::vector<std::string>& files) {
     return code;
 }
 
-int list(const std::string& path) {
-    DigestList digests = digestsOf(path, DigestSet::all());
+int printDigests(const std::string& path) {
+    DigestList digests = digestsOf(path, DigestSet::windowSix());
     for (std::size_t i = 0; i < std::min(digests.size(), kDigestCount); ++i)
         write(digests[i] + "\n");
     return digests.empty() ? kExitNoDigests : 0;
@@ -193,7 +193,7 @@ int run(std::vector<std::string> args) {
     if (command == "report" && !args.empty())
         return report(args);
     if (command == "list" && args.size() == 1)
-        return list(args[0]);
+        return printDigests(args[0]);
     if (command == "check" && (args.size() == 1 || args[0].rfind("--signer", 0) == 0)) {
         const int code = cli::checkBeside(args);
         return code < 0 ? usage() : code;

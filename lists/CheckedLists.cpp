@@ -66,6 +66,8 @@ void readBareDigestAsLine(const std::string& path, OpenedList& opened) {
 }
 
 // Reads one list on its own and keeps, for each of `files`, the entries that speak for it.
+// A line it cannot decide on, or a read that fails, sets `checked.error`, and then none
+// of the list's entries are kept.
 void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
                  const std::vector<std::string>& files, const std::vector<std::string>& plainFiles,
                  CheckedList& checked, std::vector<std::vector<Candidate>>& perFile) {
@@ -74,7 +76,7 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
     ListText& text = *opened.lines;
     ListLineReader reader;
     const ListOrigin origin = ListOrigin::of(path);
-    const NameLookup lookup{listFolder(path)};
+    const NameLookup lookup{.listFolder = listFolder(path)};
     std::set<std::string> names;
     for (const std::string& f : files)
         names.insert(fileNameOf(f));
@@ -126,9 +128,14 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
                 found.clear(); // the file's own path decides for this list
             exact = exact || itsPath;
             if (itsPath == exact)
-                found.push_back({{index, e.lineNumber, e.name, e.kind, e.digest.size() * 4, !exact,
-                                  EntryResult::Status::Unreadable},
-                                 e.digest});
+                found.push_back({.entry = {.list = index,
+                                           .lineNumber = e.lineNumber,
+                                           .name = e.name,
+                                           .kind = e.kind,
+                                           .bits = e.digest.size() * 4,
+                                           .byLastPart = !exact,
+                                           .status = EntryResult::Status::Unreadable},
+                                 .digest = e.digest});
         }
         const auto disguise = std::find_if(disguised.begin(), disguised.end(), [&](const ListEntry& e) {
             return disguisesName(fileNameOf(e.name), name);
@@ -163,7 +170,7 @@ std::vector<FileRead> readsFor(const std::vector<Candidate>& candidates) {
                         : std::find_if(reads.begin(), reads.end(),
                                        [&](const FileRead& r) { return r.blake2bBytes == bytes; });
         if (read == reads.end())
-            read = reads.insert(reads.end(), {bytes, {}, {}});
+            read = reads.insert(reads.end(), {.blake2bBytes = bytes, .digests = {}, .candidates = {}});
         read->digests = read->digests.with(c.entry.kind);
         read->candidates.push_back(i);
     }
@@ -187,8 +194,9 @@ void refuseFurtherReads(std::vector<FileRead>& reads, const std::vector<Candidat
     reads.resize(kMostReadsOfAFile);
 }
 
-// Each entry against the file's digests.
-void judge(Candidate& c, const DigestOutcome& digests) {
+// Sets the entry's status from the file's digests: Unreadable when the read failed,
+// else Ok when the entry's digest is the file's, in any case, else Failed.
+void compareWithFile(Candidate& c, const DigestOutcome& digests) {
     const std::string actual = digests.ok() ? listDigest(c.entry.kind, digests.text(c.entry.kind)) : "";
     c.entry.status = !digests.ok() ? EntryResult::Status::Unreadable
                      : !actual.empty() && asciiLower(actual) == asciiLower(c.digest)
@@ -212,7 +220,7 @@ void record(const std::vector<Candidate>& candidates, CheckedFile& file, ListsOu
             continue;
         CheckedList& checked = outcome.lists[e.list];
         if (keptSoFar < kept) {
-            checked.entries.push_back({e.status, e.name, false});
+            checked.entries.push_back({.status = e.status, .name = e.name, .missing = false});
             ++keptSoFar;
         } else {
             ++checked.unkept;
@@ -317,7 +325,7 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
             files.push_back(f);
     std::vector<std::string> plainFiles;
     for (const std::string& f : files) {
-        outcome.files.push_back({f, 0, 0, 0, {}, {}, {}});
+        outcome.files.push_back({.path = f});
         plainFiles.push_back(plainPath(f));
     }
     std::vector<std::vector<Candidate>> perFile(files.size());
@@ -326,7 +334,8 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
         const std::string path = read.path;
         OpenedList opened = openRead(std::move(read), {});
         readBareDigestAsLine(path, opened);
-        outcome.lists.push_back({path, Phrase::row(opened.error), opened.signature, 0, {}, 0});
+        outcome.lists.push_back(
+            {.path = path, .error = Phrase::row(opened.error), .signature = opened.signature});
         readListFor(outcome.lists.size() - 1, path, opened, files, plainFiles, outcome.lists.back(), perFile);
     }
     ListsProgress p;
@@ -368,7 +377,7 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
             if (!firstRead && digests.ok())
                 firstRead = digests.identity;
             for (std::size_t c : fileRead.candidates)
-                judge(perFile[f][c], digests);
+                compareWithFile(perFile[f][c], digests);
         }
         if (outcome.cancelled)
             break;
@@ -391,12 +400,13 @@ ListsOutcome checkLists(const std::vector<std::string>& lists,
     for (const std::string& path : lists) {
         opened.push_back(openList(path, true, {}));
         readBareDigestAsLine(path, opened.back());
-        outcome.lists.push_back({path, Phrase::row(opened.back().error), opened.back().signature, 0, {}, 0});
+        outcome.lists.push_back(
+            {.path = path, .error = Phrase::row(opened.back().error), .signature = opened.back().signature});
         if (!opened.back().lines)
             continue;
         ListText& text = *opened.back().lines;
         ListLineReader reader;
-        const NameLookup names{listFolder(path)};
+        const NameLookup names{.listFolder = listFolder(path)};
         std::string line;
         ListEntry entry;
         while (text.next(line)) {
@@ -417,7 +427,10 @@ ListsOutcome checkLists(const std::vector<std::string>& lists,
         if (progress)
             progress(now);
     };
-    ListChecker checker({0, job.cancel, job.beforeChunk, [&](std::uint64_t bytes) {
+    ListChecker checker({.parallel = 0,
+                         .cancel = job.cancel,
+                         .beforeChunk = job.beforeChunk,
+                         .onBytes = [&](std::uint64_t bytes) {
                              {
                                  std::lock_guard lock(progressMutex);
                                  p.bytesDone = bytes;
@@ -430,8 +443,11 @@ ListsOutcome checkLists(const std::vector<std::string>& lists,
         lists.size(),
         [&](std::size_t i) {
             // Each list read on its own.
-            return ListSequence::List{lists[i], std::move(opened[i]), {listFolder(lists[i])}, ListOrigin::of(lists[i]),
-                                      {}, 0, ListLineReader()};
+            return ListSequence::List{.path = lists[i],
+                                      .opened = std::move(opened[i]),
+                                      .names = {.listFolder = listFolder(lists[i])},
+                                      .origin = ListOrigin::of(lists[i]),
+                                      .reader = ListLineReader()};
         },
         unused);
     outcome.cancelled = !checker.run([&](ListItem& item) { return sequence.next(item); },

@@ -21,7 +21,7 @@ struct CheckedList {
         std::string name;
         bool missing = false; // unreadable because nothing is there
     };
-    std::vector<Entry> entries;
+    std::vector<Entry> entries{};
     std::size_t unkept = 0; // checked entries not in `entries`
 };
 
@@ -48,9 +48,9 @@ struct FileEntry {
 struct CheckedFile {
     std::string path;
     std::size_t ok = 0, failed = 0, unreadable = 0;
-    std::vector<std::size_t> lists;  // the lists whose entries named it, each once
-    std::vector<FileEntry> entries;  // every entry that speaks for it, in list order
-    std::string unreadableReason;    // why the file itself could not be read
+    std::vector<std::size_t> lists{}; // the lists whose entries named it, each once
+    std::vector<FileEntry> entries{}; // every entry that speaks for it, in list order
+    std::string unreadableReason{};   // why the file itself could not be read
 };
 
 struct ListsOutcome {

@@ -46,11 +46,11 @@ public:
         OpenedList opened;
         NameLookup names;
         ListOrigin origin;
-        std::string readError; // the list's text ended early
+        std::string readError{};       // the list's text ended early
         std::size_t readErrorLine = 0; // at this line, from 1, when a line ended it
         // Reads this list's lines on its own, when set: how the lists before it write
         // their lines then changes nothing in how its lines are read.
-        std::optional<ListLineReader> reader;
+        std::optional<ListLineReader> reader{};
     };
     // `open` opens list `i` of `count` when its turn comes.
     ListSequence(std::size_t count, std::function<List(std::size_t)> open, ListLineReader& reader);

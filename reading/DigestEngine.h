@@ -13,7 +13,7 @@
 namespace jiaoyan {
 
 struct DigestJob {
-    DigestSet digests = DigestSet::all();
+    DigestSet digests = DigestSet::windowSix();
     // Bytes read so far of the file's size; called on the reading thread after each chunk.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
     // Checked before every chunk; a cancelled job returns no digests.

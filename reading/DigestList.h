@@ -20,8 +20,8 @@ public:
         for (DigestKind k : kinds)
             m_bits |= bit(k);
     }
-    // The window's six.
-    static constexpr DigestSet all() { return DigestSet(0x3F); }
+    // The window's six: MD2, MD5, SHA1, SHA256, SHA512, CRC32.
+    static constexpr DigestSet windowSix() { return DigestSet(0x3F); }
     // The five a report shows.
     static constexpr DigestSet report() { return DigestSet(0x3E); }
 
@@ -31,7 +31,7 @@ public:
     constexpr DigestSet with(DigestKind k) const { return DigestSet(m_bits | bit(k)); }
     constexpr DigestSet with(DigestSet other) const { return DigestSet(m_bits | other.m_bits); }
     // Those beyond the window's six.
-    constexpr DigestSet beyondWindow() const { return DigestSet(m_bits & ~all().m_bits); }
+    constexpr DigestSet beyondWindow() const { return DigestSet(m_bits & ~windowSix().m_bits); }
     constexpr bool operator==(const DigestSet&) const = default;
 
 private:
