@@ -8,6 +8,9 @@
 #include "Phrase.h"
 #include "Verdicts.h"
 
+#include "FilePaths.h"
+#include "ListNames.h"
+#include "ListOwnFiles.h"
 #include "ListSaving.h"
 #include "ListSequence.h"
 #include "NamedInput.h"
@@ -66,7 +69,9 @@ NameLookup namesOf(const std::string& list) {
     struct stat st {};
     const bool ownFolder = list != "-" && list.rfind("/dev/", 0) != 0 && list.rfind("/proc/", 0) != 0 &&
                            ::stat(list.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    return {ownFolder ? listFolder(list) : std::string(), true, true};
+    return {.listFolder = ownFolder ? listFolder(list) : std::string(),
+            .currentFolderFirst = true,
+            .dashIsInput = true};
 }
 
 // What was found in one list.
@@ -79,14 +84,6 @@ struct Counts {
     std::vector<std::size_t> unsaid;    // improperly formatted lines before the first entry, said with it
 };
 
-// The algorithm a list's name gives its warnings: "MD5SUMS", "sha1sums.txt".
-std::optional<DigestKind> algorithmOfSumsName(const std::string& fileName) {
-    const std::string stem = asciiLower(fileName.substr(0, fileName.find('.')));
-    if (stem.size() <= 4 || !stem.ends_with("sums"))
-        return std::nullopt;
-    return algorithmNamed(stem.substr(0, stem.size() - 4));
-}
-
 // `before`: the tool whose answers the list before it in the run had. A list that
 // cannot be opened and whose name says nothing of its tool is answered in the words
 // of the one before it, as the tool that read that one would answer it.
@@ -97,7 +94,7 @@ Counts countsOf(const ListSequence::List& list, const VerifyOptions& options, Li
         counts.read = before;
     counts.named = options.algorithm ? options.algorithm : algorithmOfListName(list.origin.fileName);
     if (!counts.named)
-        counts.named = algorithmOfSumsName(list.origin.fileName);
+        counts.named = warnedAlgorithmOfName(list.origin.fileName);
     return counts;
 }
 
@@ -304,8 +301,10 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
     ListSequence lists(
         paths.size(),
         [&](std::size_t i) {
-            ListSequence::List list{paths[i], openList(paths[i], false, options.keyFiles), namesOf(paths[i]),
-                                    ListOrigin::of(paths[i]), {}, 0, {}};
+            ListSequence::List list{.path = paths[i],
+                                    .opened = openList(paths[i], false, options.keyFiles),
+                                    .names = namesOf(paths[i]),
+                                    .origin = ListOrigin::of(paths[i])};
             // A signed list's lines are read on their own: the form of an unsigned list's
             // lines, carried over as coreutils carries it, never changes how they read.
             if (list.opened.signature.form != ListSignature::Form::Unsigned)
@@ -378,7 +377,8 @@ int verifyLists(const std::vector<std::string>& args) {
             optionsEnded = true;
         } else if (a == "--quiet" || a == "--status" || a == "--warn" || a == "-w") {
             // Each list's tool decides which hold: the last of them given, or each given.
-            options.last = {a == "--quiet", a == "--status", a == "--warn" || a == "-w"};
+            options.last = {
+                .quiet = a == "--quiet", .status = a == "--status", .warn = a == "--warn" || a == "-w"};
             options.given.quiet |= options.last.quiet;
             options.given.status |= options.last.status;
             options.given.warn |= options.last.warn;
@@ -413,8 +413,6 @@ int verifyLists(const std::vector<std::string>& args) {
 
 namespace {
 
-// ---- sum --output: the list saved, and signed, the safe way ----
-
 // --output LIST, --sign, --local-user KEY (and their "=" forms); false for any other argument.
 bool takesSaveOption(const std::vector<std::string>& args, std::size_t& i, ListSave& save) {
     const std::string& a = args[i];
@@ -436,42 +434,17 @@ bool takesSaveOption(const std::vector<std::string>& args, std::size_t& i, ListS
     return value("--output", save.listPath) || value("--local-user", save.localUser);
 }
 
-// The list being written and its signature files, which the list cannot hold: their
-// digests now are not what they will be once it is saved.
-class OutputFiles {
-public:
-    explicit OutputFiles(const std::string& listPath) {
-        if (listPath.empty())
-            return;
-        std::vector<std::string> paths = signatureNamesBeside(listPath);
-        paths.insert(paths.begin(), listPath);
-        for (const std::string& p : paths) {
-            struct stat st {};
-            if (::stat(p.c_str(), &st) == 0)
-                m_files.emplace_back(st.st_dev, st.st_ino);
-        }
-    }
-    bool holds(const std::string& file) const {
-        struct stat st {};
-        return file != "-" && ::stat(file.c_str(), &st) == 0 &&
-               std::find(m_files.begin(), m_files.end(), std::make_pair(st.st_dev, st.st_ino)) != m_files.end();
-    }
-
-private:
-    std::vector<std::pair<dev_t, ino_t>> m_files;
-};
-
 // How the list names a file: as given when the list lies in the current folder, as
 // sha256sum writes it there; else from the list's folder, where it is checked.
 class NamesInList {
 public:
     explicit NamesInList(const std::string& listPath) {
-        const std::string folder = std::filesystem::path(listPath).parent_path().string();
+        const std::string folder(folderOf(listPath));
         std::error_code failed;
         if (!folder.empty() && !std::filesystem::equivalent(folder, ".", failed))
             m_folder = folder;
     }
-    std::string nameOf(const std::string& file) const {
+    std::string nameFor(const std::string& file) const {
         return m_folder.empty() || file == "-" ? file : nameFromFolder(file, m_folder);
     }
 
@@ -489,9 +462,6 @@ int savedCode(const ListSave& save) {
         complain(quotedName(stale) + ": no longer the list's signature; remove it");
     return 0;
 }
-
-// ---- end of sum --output ----
-
 
 // What xxhsum says of a file it cannot read.
 void complainAsXxhsum(const std::string& file, const std::string& reason) {
@@ -532,10 +502,10 @@ int writeList(const std::vector<std::string>& args) {
     if (files.empty() || (save.sign && save.listPath.empty()) || (!save.localUser.empty() && !save.sign))
         return -1;
     int code = 0;
-    const OutputFiles outputFiles(save.listPath);
+    const ListOwnFiles ownFiles(save.listPath);
     const NamesInList names(save.listPath);
     for (const std::string& file : files) {
-        if (outputFiles.holds(file)) {
+        if (ownFiles.holds(file)) {
             complain(quotedName(file) + ": left out, being the list written or its signature");
             continue;
         }
@@ -553,14 +523,14 @@ int writeList(const std::vector<std::string>& args) {
             code = 1;
             continue;
         }
-        if (style == ListStyle::Sfv && file.find_first_of("\r\n") != std::string::npos) {
+        // xxhsum names standard input "stdin"; coreutils' tools write "-".
+        const bool stdinNamed = file == "-" && algorithmOf(*kind).tool == ListTool::Xxhsum;
+        const std::string name = stdinNamed ? "stdin" : names.nameFor(file);
+        if (!canName(style, name)) {
             complain(quotedName(file) + ": a name with a line break cannot be written in an SFV list");
             code = 1;
             continue;
         }
-        // xxhsum names standard input "stdin"; coreutils' tools write "-".
-        const bool stdinNamed = file == "-" && algorithmOf(*kind).tool == ListTool::Xxhsum;
-        const std::string name = stdinNamed ? "stdin" : names.nameOf(file);
         const std::string line = listLine(*kind, listDigest(*kind, outcome.text(*kind)), name, style);
         if (save.listPath.empty())
             out(line);

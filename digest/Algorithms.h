@@ -1,7 +1,8 @@
 #pragma once
-// Every digest the tool makes, one row each: everything else (reports, the
-// engine's work split, pasted values, checksum lists, the command line) reads
-// its facts from here.
+// Every digest the tool makes, one row each: its names, tags, length, maker and
+// the tool that writes its lines. Everything else (reports, the engine's work split,
+// pasted values, checksum lists, the command line) reads these facts from here; what
+// a list's file name says of its algorithm is lists/ListNames.h's.
 #include "CryptoProvider.h"
 
 #include <array>
@@ -43,38 +44,35 @@ struct Algorithm {
     bool alwaysTagged;                      // its untagged lines would read as another's of its length
     bool triedByLength;                     // a bare value of its length is tried with it as well (SM3 for 64 digits)
     ListTool tool;
-    // Names of lists whose untagged lines of its length are its own: a name starting
-    // with "." is a suffix, any other the name's part before its first "."; either case.
-    std::array<const char*, 2> listNames;
 };
 
 inline constexpr std::array<Algorithm, kAlgorithmCount> kAlgorithms{{
     {DigestKind::Md2, "MD2", {nullptr, nullptr}, nullptr, 32, DigestMaker::Provider, crypto::PROV_RSA_FULL,
-     crypto::CALG_MD2, 90.0, true, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::CALG_MD2, 90.0, true, false, ListTool::Coreutils},
     {DigestKind::Md5, "MD5", {nullptr, nullptr}, nullptr, 32, DigestMaker::Provider, crypto::PROV_RSA_FULL,
-     crypto::CALG_MD5, 1.32, false, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::CALG_MD5, 1.32, false, false, ListTool::Coreutils},
     {DigestKind::Sha1, "SHA1", {"SHA-1", nullptr}, nullptr, 40, DigestMaker::Provider, crypto::PROV_RSA_FULL,
-     crypto::CALG_SHA1, 0.53, false, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::CALG_SHA1, 0.53, false, false, ListTool::Coreutils},
     {DigestKind::Sha256, "SHA256", {"SHA-256", "SHA2-256"}, nullptr, 64, DigestMaker::Provider, crypto::PROV_RSA_AES,
-     crypto::CALG_SHA_256, 0.56, false, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::CALG_SHA_256, 0.56, false, false, ListTool::Coreutils},
     {DigestKind::Sha512, "SHA512", {"SHA-512", "SHA2-512"}, nullptr, 128, DigestMaker::Provider, crypto::PROV_RSA_AES,
-     crypto::CALG_SHA_512, 0.97, false, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::CALG_SHA_512, 0.97, false, false, ListTool::Coreutils},
     {DigestKind::Crc32, "CRC32", {"CRC-32", nullptr}, nullptr, 8, DigestMaker::Crc32, 0, 0, 0.05, false, false,
-     ListTool::Coreutils, {nullptr, nullptr}},
+     ListTool::Coreutils},
     {DigestKind::Blake2b, "BLAKE2b", {"BLAKE2b-512", "BLAKE2"}, "BLAKE2b-512", 128, DigestMaker::Provider,
-     crypto::PROV_RSA_AES, crypto::CALG_BLAKE2B_512, 0.75, false, true, ListTool::Coreutils, {"b2sums", ".b2"}},
+     crypto::PROV_RSA_AES, crypto::CALG_BLAKE2B_512, 0.75, false, true, ListTool::Coreutils},
     {DigestKind::Sha3_256, "SHA3-256", {"SHA3_256", nullptr}, nullptr, 64, DigestMaker::Provider,
-     crypto::PROV_RSA_AES, crypto::CALG_SHA3_256, 1.2, false, true, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::PROV_RSA_AES, crypto::CALG_SHA3_256, 1.2, false, true, ListTool::Coreutils},
     {DigestKind::Sha3_512, "SHA3-512", {"SHA3_512", nullptr}, nullptr, 128, DigestMaker::Provider,
-     crypto::PROV_RSA_AES, crypto::CALG_SHA3_512, 2.2, false, false, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::PROV_RSA_AES, crypto::CALG_SHA3_512, 2.2, false, false, ListTool::Coreutils},
     {DigestKind::Sm3, "SM3", {nullptr, nullptr}, nullptr, 64, DigestMaker::Provider, crypto::PROV_RSA_AES,
-     crypto::CALG_SM3, 2.0, false, true, ListTool::Coreutils, {nullptr, nullptr}},
+     crypto::CALG_SM3, 2.0, false, true, ListTool::Coreutils},
     {DigestKind::Xxh64, "XXH64", {nullptr, nullptr}, nullptr, 16, DigestMaker::XxHash, 0, 0, 0.06, false, false,
-     ListTool::Xxhsum, {".xxh64", nullptr}},
+     ListTool::Xxhsum},
     {DigestKind::Xxh3, "XXH3", {"XXH3_64", "XXH3-64"}, nullptr, 16, DigestMaker::XxHash, 0, 0, 0.04, true, false,
-     ListTool::Xxhsum, {".xxh3", nullptr}},
+     ListTool::Xxhsum},
     {DigestKind::Xxh128, "XXH128", {"XXH3_128", "XXH3-128"}, nullptr, 32, DigestMaker::XxHash, 0, 0, 0.04, false, false,
-     ListTool::Xxhsum, {".xxh128", nullptr}},
+     ListTool::Xxhsum},
 }};
 
 constexpr const Algorithm& algorithmOf(DigestKind kind) { return kAlgorithms[static_cast<std::size_t>(kind)]; }
@@ -98,27 +96,8 @@ constexpr bool inWindow(DigestKind kind) { return indexOf(kind) < kDigestCount; 
 // MD5 unless `preferMd2`, since MD2 and MD5 share that length.
 std::optional<DigestKind> algorithmOfLength(std::size_t digits, bool preferMd2 = false);
 
-// The kind a list's own name gives its untagged lines of `digits` digits
-// ("b2sums.txt", "B2SUMS", "x.xxh128"); `fileName` without its folder.
-std::optional<DigestKind> algorithmOfListName(const std::string& fileName, std::size_t digits);
-
-// The kind whose lists a file's name says it holds ("b2sums.txt", "x.xxh64"), whatever
-// the length of its lines; `fileName` without its folder.
-std::optional<DigestKind> algorithmOfListName(std::string_view fileName);
-
-// Whether a file's name is that of a list of a row's own ("b2sums.txt", "B2SUMS", and
-// with `endings` "x.XXH128"), whatever the length of its lines.
-bool namedAsAlgorithmList(std::string_view fileName, bool endings = true);
-
-// Whether `ending` is, as a whole, a row's list ending (".b2", ".xxh128"), any case.
-bool isListEnding(std::string_view ending);
-
 // The first kind of the whole table whose text has `digits` hex digits; with `tool`,
 // the first of those its tool lists.
 std::optional<DigestKind> firstOfLength(std::size_t digits, std::optional<ListTool> tool = std::nullopt);
-
-// The tool whose lists a file's name says it is ("x.xxh64" is xxhsum's); coreutils' for
-// any other name.
-ListTool listToolOfName(std::string_view fileName);
 
 } // namespace jiaoyan

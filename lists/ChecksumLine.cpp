@@ -1,5 +1,7 @@
 #include "ChecksumLine.h"
 
+#include "AsciiText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -8,16 +10,6 @@
 
 namespace jiaoyan {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 
 // The forms a line may take beyond coreutils' and BSD's.
 struct Forms {
@@ -85,9 +77,7 @@ std::optional<ChecksumLine> sfvLine(std::string_view line) {
     if (blank == std::string_view::npos)
         return std::nullopt;
     std::string_view digest = line.substr(blank + 1);
-    std::string_view name = line.substr(0, blank);
-    while (!name.empty() && isBlank(name.back()))
-        name.remove_suffix(1);
+    const std::string_view name = trimmedEnd(line.substr(0, blank), " \t");
     if (name.empty() || digest.size() != 8 || !isHex(digest))
         return std::nullopt;
     return ChecksumLine{ChecksumLine::Form::Sfv, DigestKind::Crc32, std::string(digest), std::string(name), false};
@@ -118,8 +108,7 @@ bool looksLikeALineFor(std::string_view line, std::string_view name) {
     }
     if (longest < 32) // a size ("SIZE (name) = 73400320") is no digest
         return false;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-        line.remove_suffix(1);
+    line = trimmedEnd(line);
     const auto after = [&](std::size_t at, std::string_view characters) {
         return at > 0 && characters.find(line[at - 1]) != std::string_view::npos;
     };
@@ -286,7 +275,7 @@ std::string escapedName(std::string_view name, bool& escaped, NameEscapes which)
 bool disguisesName(std::string_view written, std::string_view name) {
     if (written.size() <= name.size() || written.substr(0, name.size()) != name)
         return false;
-    return written.find_first_not_of(" \t\r", name.size()) == std::string_view::npos;
+    return trimmedEnd(written.substr(name.size())).empty();
 }
 
 bool namesOrDisguises(std::string_view written, std::string_view name) {

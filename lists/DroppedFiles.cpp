@@ -1,8 +1,10 @@
 #include "DroppedFiles.h"
 
+#include "AsciiText.h"
 #include "FilePaths.h"
 #include "Hex.h"
 #include "ListLineReader.h"
+#include "ListNames.h"
 #include "ListSequence.h"
 #include "ListSignature.h"
 #include "ListText.h"
@@ -12,7 +14,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -20,47 +21,27 @@
 namespace jiaoyan {
 namespace {
 
-// Of a file's own list, the endings after its name (compared in lower case).
-constexpr std::array<std::string_view, 10> kOwnListEndings{".sha256", ".sha256sum", ".sha256sums", ".sha512",
-                                                           ".sha512sum", ".sha1", ".sha1sum", ".md5",
-                                                           ".md5sum", ".sfv"};
-// Lists of a whole release (compared in lower case).
-constexpr std::array<std::string_view, 11> kReleaseLists{"sha256sums", "sha512sums", "sha1sums", "md5sums",
-                                                         "checksum", "checksums", "sha256sums.txt",
-                                                         "sha256sum.txt", "md5sum.txt", "sha512sums.txt",
-                                                         "checksums.txt"};
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-bool namedAsList(const std::string& path) {
-    const std::string name = asciiLower(fileNameOf(path));
-    if (std::find(kReleaseLists.begin(), kReleaseLists.end(), name) != kReleaseLists.end() ||
-        endsWith(name, "-checksum") || endsWith(name, "sums") || endsWith(name, "_checksums.txt") ||
-        namedAsAlgorithmList(name))
-        return true;
-    return std::any_of(kOwnListEndings.begin(), kOwnListEndings.end(),
-                       [&](std::string_view end) { return name.size() > end.size() && endsWith(name, end); });
-}
-
 // Named as a list, or as a list's signature (SHA256SUMS.asc): a clearsigned list is
 // often published under the name of the list it signs with a signature's ending.
 bool namedAsListOrItsSignature(const std::string& path) {
     const std::string signedName = signedPathOf(path);
-    return namedAsList(path) || (!signedName.empty() && namedAsList(signedName));
+    return namedAsList(fileNameOf(path)) || (!signedName.empty() && namedAsList(fileNameOf(signedName)));
 }
 
-// How a text reads line by line: its checksum lines and the lines that are none.
-// `named` looks for an entry naming that file; reading stops as soon as the answer
-// cannot change.
+// How a file reads as a list. `named` (of readLines and lookAt) looks for an entry
+// naming that file; reading stops as soon as the answer cannot change.
 struct Reading {
-    bool list = false;
-    bool namesFile = false;
+    bool list = false;       // it counts as a list
+    bool namesFile = false;  // it has an entry naming the file looked for
     bool lookedInto = true;  // false: not a regular file, or unreadable
     bool unusable = false;   // cannot be read as a list: unreadable, too large, a refused signed list
     bool kernelFile = false; // of a kernel filesystem: no list, and not worth a word
 };
+
+// What cannot be looked into counts as a list, so that the check says why it cannot be read.
+constexpr Reading kNotLookedInto{.list = true, .lookedInto = false, .unusable = true};
+// A list, but none that can be read: a form the check fails, or a refused signed list.
+constexpr Reading kUnusableList{.list = true, .unusable = true};
 
 template <class NextLine>
 Reading readLines(NextLine next, const std::string& path, bool hinted, const std::string* named) {
@@ -74,7 +55,7 @@ Reading readLines(NextLine next, const std::string& path, bool hinted, const std
         const ListLineReader::Read read = reader.read(line, origin, entry);
         if (read == ListLineReader::Read::Malformed || read == ListLineReader::Read::TooLong) {
             if (named && looksLikeALineFor(line, *named))
-                return {true, false, true, true}; // names it in a form not read here: the check fails it
+                return kUnusableList; // names it in a form not read here: the check fails it
             ++others;
             if (!hinted)
                 return {};
@@ -82,10 +63,10 @@ Reading readLines(NextLine next, const std::string& path, bool hinted, const std
             ++entries;
             namesFile = namesFile || (named && namesOrDisguises(fileNameOf(entry.name), *named));
             if (hinted && (!named || namesFile))
-                return {true, namesFile};
+                return {.list = true, .namesFile = namesFile};
         }
     }
-    return {entries > 0, namesFile};
+    return {.list = entries > 0, .namesFile = namesFile};
 }
 
 // A file's own list holding only a digest (app.iso.sha256) is read as long as this.
@@ -97,23 +78,24 @@ constexpr std::uint64_t kLargestListOfItsOwnName = 16u << 20;
 // How a file's own list holding only a digest reads: a list with one entry.
 Reading bareDigestReading(const std::string& path, std::string_view text, const std::string* named) {
     const std::optional<ListEntry> entry = bareDigestEntry(path, text);
-    return {entry.has_value(), entry && named && entry->name == *named};
+    return {.list = entry.has_value(), .namesFile = entry && named && entry->name == *named};
 }
 
-// How the list at `path` reads; `named` as for readLines. `hinted`: its name is a
-// list's, and one checksum line makes it one.
+// How the file at `path` reads as a list; `named` as for readLines. `hinted`: its name
+// is a list's, and one checksum line makes it one. A file that is not a regular one,
+// or cannot be read, is kNotLookedInto; one too large for a list is no list.
 Reading lookAt(const std::string& path, const std::string* named, bool hinted) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {true, false, false, true};
+        return kNotLookedInto;
     if (static_cast<std::uint64_t>(st.st_size) > kMaxListBytes)
-        return {false, false, true, true}; // no list is that large: a download
+        return {.unusable = true}; // no list is that large: a download
     std::string error;
     std::optional<ListText> text = ListText::open(path, error);
     if (!text && error == kKernelFileText)
-        return {false, false, true, false, true};
+        return {.kernelFile = true};
     if (!text)
-        return {true, false, false, true};
+        return kNotLookedInto;
     // Signed-looking anywhere, as the check reads it: text before a clearsigned block
     // (which GnuPG passes over) must not make the block's lines read as plain ones.
     std::string line;
@@ -124,31 +106,30 @@ Reading lookAt(const std::string& path, const std::string* named, bool hinted) {
         text->rewind();
         const Reading reading = readLines([&](std::string& line) { return text->next(line); }, path, hinted, named);
         if (!text->error().empty())
-            return {true, false, false, true}; // a read that failed: the check says why
+            return kNotLookedInto; // a read that failed: the check says why
         if (reading.list || static_cast<std::uint64_t>(st.st_size) > kSmallText)
             return reading;
         const std::optional<std::string> whole = text->whole(error);
-        return whole ? bareDigestReading(path, *whole, named) : Reading{true, false, false, true};
+        return whole ? bareDigestReading(path, *whole, named) : kNotLookedInto;
     }
     // A clearsigned text: its signed lines are what it lists (the check reads them
     // again, from what the signature covers).
     text->rewind();
     std::optional<std::string> whole = text->whole(error);
     if (!whole)
-        return {true, false, false, true};
+        return kNotLookedInto;
     const ClearsignedSplit split = splitClearsigned(*whole);
     if (split.kind != ClearsignedSplit::Kind::WellFormed)
-        return {true, false, true, true};
+        return kUnusableList;
     if (const Reading bare = bareDigestReading(path, split.signedText, named); bare.list)
         return bare;
     std::string_view rest = split.signedText;
     return readLines(
         [&](std::string& line) {
-            if (rest.empty())
+            std::string_view taken;
+            if (!takeLine(rest, taken))
                 return false;
-            const std::size_t end = rest.find('\n');
-            line.assign(rest.substr(0, end));
-            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+            line.assign(taken);
             return true;
         },
         path, hinted, named);
@@ -158,13 +139,6 @@ Reading lookAt(const std::string& path, const std::string* named, bool hinted) {
 std::string withoutSignatureEnding(const std::string& lower) {
     const std::string signedName = signedNameOf(lower);
     return signedName.empty() ? lower : signedName;
-}
-
-// Whether a name in lower case is one publishers give the list of a whole release.
-bool namedAsReleaseList(const std::string& lower) {
-    return std::find(kReleaseLists.begin(), kReleaseLists.end(), lower) != kReleaseLists.end() ||
-           endsWith(lower, "sums") || endsWith(lower, "_checksums.txt") || endsWith(lower, "-checksum") ||
-           endsWith(lower, ".sfv") || namedAsAlgorithmList(lower, false);
 }
 
 } // namespace
@@ -186,7 +160,7 @@ bool namedByAList(const std::string& path, const std::vector<std::string>& dropp
         return false; // a list dropped (SHA256SUMS.asc) stays one, whatever another list names
     const std::string name = fileNameOf(path);
     for (const std::string& other : dropped)
-        if (other != path && namedAsList(other) && lookAt(other, &name, true).namesFile)
+        if (other != path && namedAsList(fileNameOf(other)) && lookAt(other, &name, true).namesFile)
             return true;
     return !listsBeside(path, false).empty();
 }
@@ -268,9 +242,7 @@ std::vector<std::string> listsBeside(const std::string& dataPath, bool signedToo
         const bool startsWithName =
             lower.size() > lowerName.size() && lower.compare(0, lowerName.size(), lowerName) == 0;
         const std::string_view ending = startsWithName ? std::string_view(lower).substr(lowerName.size()) : "";
-        const bool own = startsWithName &&
-                         (std::find(kOwnListEndings.begin(), kOwnListEndings.end(), ending) != kOwnListEndings.end() ||
-                          isListEnding(ending) || algorithmOfOwnListEnding(ending));
+        const bool own = startsWithName && isOwnListEnding(ending);
         if (own || namedAsReleaseList(lower))
             candidates.emplace_back(entry, true);
         else if (signedToo && signedNameOf(entry).empty() && signedNames.count(entry))

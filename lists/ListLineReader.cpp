@@ -1,14 +1,14 @@
 #include "ListLineReader.h"
 
+#include "AsciiText.h"
 #include "FilePaths.h"
 #include "Hex.h"
+#include "ListNames.h"
 
 #include <cctype>
 
 namespace jiaoyan {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool isTagCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }
 
@@ -32,12 +32,10 @@ std::string_view digestAfterName(std::string_view rest) {
     return rest;
 }
 
-std::optional<std::string> nameOf(std::string_view written, bool escaped) {
+std::optional<std::string> nameAsWritten(std::string_view written, bool escaped) {
     return escaped ? unescapedName(written) : std::optional<std::string>(std::string(written));
 }
 
-// "ALGO (name) = HASH", blanks around the name's parentheses and the "=" optional;
-// the name ends at the last ")".
 // The row whose tag without its length starts `line`, as b2sum reads its tag: its name
 // and any one character after it but "-" (a length follows) and "(".
 const Algorithm* bareTagOfLength(std::string_view line, std::string_view& rest) {
@@ -68,6 +66,8 @@ std::size_t blake2bTagDigits(std::string_view line, std::string_view& rest) {
     return bits / 4;
 }
 
+// "ALGO (name) = HASH", blanks around the name's parentheses and the "=" optional;
+// the name ends at the last ")". Nothing for a line of another form.
 std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
     std::string_view rest;
     std::size_t digits = blake2bTagDigits(line, rest);
@@ -96,7 +96,7 @@ std::optional<ChecksumLine> tagged(std::string_view line, bool escaped) {
     digest = digest.substr(0, digest.find('\0'));
     if (!isHex(digest) || digest.size() != digits)
         return std::nullopt;
-    std::optional<std::string> name = nameOf(rest.substr(0, close), escaped);
+    std::optional<std::string> name = nameAsWritten(rest.substr(0, close), escaped);
     if (!name)
         return std::nullopt;
     return ChecksumLine{ChecksumLine::Form::Tagged, algorithm->kind, std::string(digest), std::move(*name), false};
@@ -133,7 +133,8 @@ std::optional<ChecksumLine> xxhsumTagged(std::string_view line, bool escaped) {
     const std::string_view digest = line.substr(lastSpace + 1);
     if (!kind || digest.size() != algorithmOf(*kind).hexLength || !isHex(digest))
         return std::nullopt;
-    std::optional<std::string> name = nameOf(line.substr(firstSpace + 2, lastSpace - firstSpace - 5), escaped);
+    std::optional<std::string> name =
+        nameAsWritten(line.substr(firstSpace + 2, lastSpace - firstSpace - 5), escaped);
     if (!name)
         return std::nullopt;
     const bool littleEndian = tag.find("_LE") != std::string_view::npos;
@@ -151,7 +152,7 @@ std::size_t blake2bBytesOf(DigestKind kind, std::string_view digest) {
 
 ListOrigin ListOrigin::of(const std::string& listPath) {
     const std::string name = fileNameOf(listPath);
-    const bool sfv = name.size() >= 4 && asciiLower(name.substr(name.size() - 4)) == ".sfv";
+    const bool sfv = namedAsSfv(name);
     if (listPath == "-")
         return {sfv, true, {}, ListTool::Coreutils};
     return {sfv, false, name, listToolOfName(name)};
@@ -207,7 +208,7 @@ std::optional<ChecksumLine> ListLineReader::untagged(std::string_view line, bool
         binary = line[start] == '*';
         ++start;
     }
-    std::optional<std::string> name = nameOf(line.substr(start), escaped);
+    std::optional<std::string> name = nameAsWritten(line.substr(start), escaped);
     if (!name)
         return std::nullopt;
     return ChecksumLine{ChecksumLine::Form::Coreutils, kind, std::string(line.substr(0, end)), std::move(*name),
@@ -230,7 +231,7 @@ std::optional<ChecksumLine> ListLineReader::xxhsumLine(std::string_view line, bo
     // A length is read as one of xxhsum's own, unless --algo or the list's name says otherwise.
     if (!kind || (algorithmOf(*kind).tool != ListTool::Xxhsum && kind != m_preferred))
         kind = firstOfLength(digest.size(), ListTool::Xxhsum);
-    std::optional<std::string> name = nameOf(line.substr(firstSpace + 2), escaped);
+    std::optional<std::string> name = nameAsWritten(line.substr(firstSpace + 2), escaped);
     if (!kind || !name)
         return std::nullopt;
     return ChecksumLine{ChecksumLine::Form::Coreutils, kind, std::string(digest), std::move(*name), false};

@@ -1,5 +1,7 @@
 #include "ListSequence.h"
 
+#include "FilePaths.h"
+
 #include <string_view>
 
 namespace jiaoyan {
@@ -98,10 +100,7 @@ bool ListSequence::next(ListItem& item) {
 }
 
 std::string listFolder(const std::string& listPath) {
-    if (listPath == "-")
-        return {};
-    const std::size_t slash = listPath.rfind('/');
-    return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : listPath.substr(0, slash);
+    return listPath == "-" ? std::string() : std::string(folderOf(listPath));
 }
 
 } // namespace jiaoyan

@@ -20,6 +20,9 @@ class ReportedFiles;
 enum class ListStyle { Coreutils, Tagged, Sfv };
 std::string listLine(DigestKind kind, const std::string& digest, const std::string& name, ListStyle style);
 
+// Whether a line of `style` can hold `name`: an SFV line cannot escape a line break.
+bool canName(ListStyle style, std::string_view name);
+
 // The list a file's name asks for: "SHA256SUMS", "SHA512SUMS", "SHA1SUMS", "MD5SUMS"
 // (the part before the first "."), or an ending ".sha256", ".sha512", ".sha1", ".md5",
 // in coreutils' form; ".sfv" as SFV of CRC-32s; any other name SHA-256. A name the
@@ -37,8 +40,8 @@ struct MadeList {
     std::string bytes;
     std::size_t written = 0;
     std::size_t unread = 0;    // files not read: unreadable, folders, missing
-    std::size_t ownFiles = 0;  // the list itself and its signatures, as reported
-    std::size_t unnamable = 0; // names an SFV line cannot hold (a line break)
+    std::size_t ownFiles = 0;  // the list itself and its signatures (ListOwnFiles), as reported
+    std::size_t unnamable = 0; // names its lines cannot hold (canName)
     std::size_t leftOut() const { return unread + ownFiles + unnamable; }
 };
 

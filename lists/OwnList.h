@@ -9,10 +9,6 @@
 
 namespace jiaoyan {
 
-// The algorithm an own list's ending gives (".sha256", ".sha256sum", ".md5", ".b2",
-// ".xxh128", any case); nothing for any other ending.
-std::optional<DigestKind> algorithmOfOwnListEnding(std::string_view ending);
-
 // A list at `listPath` whose text is one digest of the algorithm its ending gives, and
 // nothing else but blanks and line breaks after it: one entry naming the file the list
 // is named after. Nothing for any other text.

@@ -1,5 +1,7 @@
 #include "PendingFile.h"
 
+#include "FilePaths.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,26 +24,20 @@ mode_t currentUmask() {
     return 022;
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".")
-           : slash == 0               ? std::string("/")
-                                      : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// The folder of `path`, "." for a path without one.
+std::string folderOrCurrent(const std::string& path) {
+    const std::string_view folder = folderOf(path);
+    return folder.empty() ? std::string(".") : std::string(folder);
 }
 
 } // namespace
 
 PendingFile::PendingFile(std::string finalPath, std::string exactPath) : m_finalPath(std::move(finalPath)) {
     if (exactPath.empty()) {
-        std::string pattern = folderOf(m_finalPath) + "/." + nameOf(m_finalPath) + ".XXXXXX";
+        std::string pattern = folderOrCurrent(m_finalPath) + "/." + fileNameOf(m_finalPath) + ".XXXXXX";
         m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (m_fd < 0) {
-            fail(folderOf(m_finalPath), errno);
+            fail(folderOrCurrent(m_finalPath), errno);
             return;
         }
         m_path = pattern;
@@ -95,7 +91,7 @@ bool PendingFile::putInPlace() {
         return fail(m_finalPath, errno);
     m_placed = true;
     // The rename itself is kept through a crash only once the folder is flushed.
-    const int folder = ::open(folderOf(m_finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(folderOrCurrent(m_finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);

@@ -1,5 +1,6 @@
 #include "Verdicts.h"
 
+#include "AsciiText.h"
 #include "Catalog.h"
 #include "ContentComparison.h"
 #include "Hex.h"
@@ -25,12 +26,7 @@ const char* compareText(Verdict v) {
 }
 
 std::string normalisedKnownValue(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    std::size_t last = text.find_last_not_of(blanks);
-    return asciiLower(text.substr(first, last - first + 1));
+    return asciiLower(std::string(trimmed(text, kWhiteSpace)));
 }
 
 Verdict checkKnownValue(const DigestList& list, int index, const std::string& known) {

@@ -3,6 +3,8 @@
 // gpgv accepts.
 #include "CommandOutput.h"
 #include "FileReport.h"
+#include "ListNames.h"
+#include "ListOwnFiles.h"
 #include "ListSaving.h"
 #include "ListSignature.h"
 #include "ListWriting.h"
@@ -197,6 +199,107 @@ TEST(ListMaking, LeavesOutWhatWasNotReadAndTheListsOwnFiles) {
     EXPECT_EQ(made.unread, 3u);
     EXPECT_EQ(made.ownFiles, 3u); // the linked folder's SHA256SUMS.gpg is the same file
     EXPECT_EQ(made.leftOut(), 6u);
+}
+
+// The list being written and its signatures are left out however a file reaches them:
+// by their path, by a signature's name beside the list, there or not, and as the same
+// file under another name (a hard link) or through a linked folder.
+TEST(ListMaking, TheListsOwnFilesByPathNameAndIdentity) {
+    TempDir dir;
+    dir.write("SHA256SUMS", "old list\n");
+    dir.write("SHA256SUMS.sig", "old signature\n");
+    dir.write("other", "other");
+    fs::create_hard_link(dir / "SHA256SUMS", dir / "hard link");
+    fs::create_directory_symlink(dir.path(), dir / "again");
+    const ListOwnFiles own(dir / "SHA256SUMS");
+    const struct Case {
+        std::string path;
+        bool held;
+    } cases[] = {
+        {dir / "SHA256SUMS", true},
+        {dir / "./sub/../SHA256SUMS", true},
+        {dir / "SHA256SUMS.sig", true},
+        {dir / "SHA256SUMS.ASC", true}, // not there (yet): a save would make it stale
+        {dir / "hard link", true},
+        {dir / "again/SHA256SUMS.sig", true},
+        {dir / "other", false},
+        {dir / "SHA256SUMS.txt", false},
+        {"-", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(own.holds(c.path), c.held);
+    }
+    EXPECT_FALSE(ListOwnFiles("").holds(dir / "SHA256SUMS"));
+}
+
+// What a file's name says of it as a list, one question of the names table a column.
+TEST(ListNames, WhatANameSays) {
+    const struct Case {
+        const char* name;
+        bool namedAsList;
+        bool releaseList;
+        std::optional<DigestKind> toolsList; // the kind whose tool's lists it is named as
+        bool sfv;
+        std::optional<DigestKind> warned;
+    } cases[] = {
+        {"SHA256SUMS", true, true, {}, false, DigestKind::Sha256},
+        {"sha1sums.txt", false, false, {}, false, DigestKind::Sha1},
+        {"SHA-512SUMS", true, true, {}, false, DigestKind::Sha512},
+        {"CHECKSUMS.txt", true, true, {}, false, {}},
+        {"app_1.0_checksums.txt", true, true, {}, false, {}},
+        {"app-CHECKSUM", true, true, {}, false, {}},
+        {"app.iso.sha256", true, false, {}, false, {}},
+        {"app.iso.SHA1SUM", true, false, {}, false, {}},
+        {"app.iso.sha3-256", false, false, {}, false, {}},
+        {"B2SUMS.txt", true, true, DigestKind::Blake2b, false, {}},
+        {"b2sums.xxh64", true, true, DigestKind::Xxh64, false, {}}, // an ending says more than a start
+        {"app.iso.XXH128", true, false, DigestKind::Xxh128, false, {}},
+        {"disc.SFV", true, true, {}, true, {}},
+        {"notes.txt", false, false, {}, false, {}},
+        {"SHA256SUMS.asc", false, false, {}, false, DigestKind::Sha256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(namedAsList(c.name), c.namedAsList);
+        EXPECT_EQ(namedAsReleaseList(c.name), c.releaseList);
+        EXPECT_EQ(algorithmOfListName(c.name), c.toolsList);
+        EXPECT_EQ(listToolOfName(c.name), c.toolsList ? algorithmOf(*c.toolsList).tool : ListTool::Coreutils);
+        EXPECT_EQ(namedAsSfv(c.name), c.sfv);
+        EXPECT_EQ(warnedAlgorithmOfName(c.name), c.warned);
+    }
+}
+
+// The endings after a file's name that make the name its own list's, and the kind each gives.
+TEST(ListNames, OwnListEndings) {
+    const struct Case {
+        const char* ending;
+        bool own;
+        std::optional<DigestKind> kind;
+    } cases[] = {
+        {".sha256", true, DigestKind::Sha256},
+        {".SHA512SUM", true, DigestKind::Sha512},
+        {".sha3-256sums", true, DigestKind::Sha3_256},
+        {".sha-1", true, DigestKind::Sha1},
+        {".b2", true, DigestKind::Blake2b},
+        {".blake2b", true, DigestKind::Blake2b},
+        {".xxh3", true, DigestKind::Xxh3},
+        {".sfv", true, {}},
+        {".md2", false, {}},
+        {".tar.sha256", false, {}},
+        {"sha256", false, {}},
+        {".", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        EXPECT_EQ(isOwnListEnding(c.ending), c.own);
+        EXPECT_EQ(algorithmOfOwnListEnding(c.ending), c.kind);
+    }
+    // Of lines of a length, the kind a tool's list name gives them.
+    EXPECT_EQ(algorithmOfListName("B2SUMS", 128), DigestKind::Blake2b);
+    EXPECT_EQ(algorithmOfListName("B2SUMS", 64), std::nullopt);
+    EXPECT_EQ(algorithmOfListName("x.xxh3", 16), DigestKind::Xxh3);
+    EXPECT_EQ(algorithmOfListName("x.xxh64", 16), DigestKind::Xxh64);
 }
 
 TEST(ListMaking, NamesFromTheListsFolder) {

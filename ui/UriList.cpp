@@ -1,8 +1,8 @@
 #include "UriList.h"
 
+#include "AsciiText.h"
 #include "Hex.h"
 
-#include <cctype>
 #include <unistd.h>
 
 namespace jiaoyan::ui {
@@ -24,12 +24,7 @@ bool isThisHost(std::string_view host) {
 
 bool startsWithFileScheme(std::string_view uri) {
     static constexpr std::string_view scheme = "file://";
-    if (uri.size() < scheme.size())
-        return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(uri[i])) != scheme[i])
-            return false;
-    return true;
+    return uri.size() >= scheme.size() && sameIgnoringCase(uri.substr(0, scheme.size()), scheme);
 }
 
 std::optional<std::string> localPathOf(std::string_view uri) {
@@ -46,10 +41,8 @@ std::optional<std::string> localPathOf(std::string_view uri) {
 
 std::optional<std::vector<std::string>> localPathsFromUriList(std::string_view uriList) {
     std::vector<std::string> paths;
-    while (!uriList.empty()) {
-        std::size_t end = uriList.find('\n');
-        std::string_view line = uriList.substr(0, end);
-        uriList = end == std::string_view::npos ? std::string_view() : uriList.substr(end + 1);
+    std::string_view line;
+    while (takeLine(uriList, line)) {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (line.empty() || line.front() == '#')
