@@ -19,6 +19,8 @@ struct DroppedFiles {
     std::vector<std::string> data;
 };
 
+// Each path dropped in one of the three (a list dropped with its signature that another
+// list names in two). The files are read to tell lists from the rest.
 DroppedFiles sortDropped(const std::vector<std::string>& paths);
 
 // Whether the file reads as a checksum list. Its lines that are neither blank nor

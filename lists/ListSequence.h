@@ -23,6 +23,8 @@ struct OpenedList {
     std::string error;    // the list could not be opened
     bool refused = false; // signed-looking, but no well-formed signed list: none of it is read
 };
+// With `regularOnly`, anything but a regular file is refused. A list that cannot be
+// opened has `error` set and no lines.
 OpenedList openList(const std::string& path, bool regularOnly, const std::vector<std::string>& keyFiles);
 
 // A list's bytes read once and its signature files gathered, nothing verified: what a
@@ -54,6 +56,7 @@ public:
     };
     // `open` opens list `i` of `count` when its turn comes.
     ListSequence(std::size_t count, std::function<List(std::size_t)> open, ListLineReader& reader);
+    // The next item of the run; false once the last list has ended.
     bool next(ListItem& item);
     // The list of an item; a list is kept until the run ends, without its text once read.
     const List& list(std::size_t i) const { return *m_lists[i]; }

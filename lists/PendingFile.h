@@ -23,8 +23,10 @@ public:
     const std::string& path() const { return m_path; }
     const std::string& finalPath() const { return m_finalPath; }
     // Writes all of `bytes`, then flushes them to the disk; mode 0666 less the umask.
+    // False when it was not created or a write failed, error() saying why.
     bool write(std::string_view bytes);
-    // Renames it over the final name.
+    // Renames it over the final name. False when it was not created or the close or
+    // the rename failed, error() saying why; the file goes with this object.
     bool putInPlace();
     // Why the last step failed (the file's name and the system's reason).
     const Phrase& error() const { return m_error; }
