@@ -505,11 +505,13 @@ private:
 int savedCode(const ListSave& save) {
     const SavedList saved = saveList(save);
     if (!saved.saved) {
-        complain(quotedName(save.listPath) + " not saved: " + saved.error.plain());
+        complain(translated("{list} not saved: {reason}",
+                            {{"list", quotedName(save.listPath)}, {"reason", saved.error.shown()}}));
         return 2;
     }
     for (const std::string& stale : staleSignatures(save.listPath, save.sign))
-        complain(quotedName(stale) + ": no longer the list's signature; remove it");
+        complain(
+            translated("{file}: no longer the list's signature; remove it", {{"file", quotedName(stale)}}));
     return 0;
 }
 

@@ -174,6 +174,30 @@ TEST(Cli, TheLanguageFollowsTheLocaleButCoreutilsFormDoesNot) {
 
 namespace {
 
+// Why sum --output saved nothing is jiaoyan's own line, in the user's language with
+// the system's words; the list's lines stay coreutils'.
+TEST(Cli, WhyAListWasNotSavedIsSaidInTheUsersLanguage) {
+    TempDir dir;
+    const std::string file = quoted(dir.write("f", "abc"));
+    const std::string missing = dir / "no-such-folder";
+    const std::string english =
+        "jiaoyan-cli: " + missing + "/LIST not saved: " + missing + ": No such file or directory\n";
+    const struct {
+        const char* locale;
+        std::string said;
+    } cases[] = {
+        {"C.UTF-8", english},
+        {"en_US.UTF-8", english},
+        {"zh_CN.UTF-8", "jiaoyan-cli: " + missing + "/LIST 没有保存：" + missing + "：没有那个文件或目录\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = cli("sum SHA256 " + file + " --output " + quoted(missing + "/LIST"), true,
+                             std::string("env -u LANGUAGE -u LC_MESSAGES LC_ALL=") + c.locale + " ");
+        EXPECT_EQ(r.out, c.said) << c.locale;
+        EXPECT_EQ(r.code, 2) << c.locale;
+    }
+}
+
 // An empty file's CRC-32 is 00000000, as sum writes it; the empty text still matches,
 // and the note on a wrong value never says the lengths differ when they do not.
 TEST(Cli, CheckOfAnEmptyFilesCrc32) {
