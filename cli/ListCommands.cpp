@@ -5,6 +5,7 @@
 #include "DroppedFiles.h"
 #include "FileDecision.h"
 #include "Hex.h"
+#include "ListJudgement.h"
 #include "Phrase.h"
 #include "Verdicts.h"
 
@@ -109,7 +110,7 @@ const char* warnedAlgorithm(const VerifyOptions& options, const Counts& counts) 
 std::string shownListName(const std::string& list) { return quotedName(list == "-" ? "standard input" : list); }
 
 // Each of a list's counts of faults that is not naught, in the tools' words.
-std::vector<std::string> countLines(const Counts& counts) {
+std::vector<std::string> countLines(const ListCounts& counts) {
     std::vector<std::string> lines;
     const auto add = [&](std::size_t n, const char* one, const char* many) {
         if (n)
@@ -166,8 +167,8 @@ void startList(const ListSequence::List& list, const VerifyOptions& options, con
         else if (!isFolder(list.path))
             say("Error: Could not open '" + xxhsumListName(list.path) + "': " + list.opened.error);
     } else if (!options.saying(toolOf(counts)).status || signature.fails())
-        for (const std::string& line : signatureLinesForScripts(signature))
-            complain(shownListName(list.path) + ": " + line);
+        for (const Phrase& line : signatureLines(signature, SignatureVoice::Terminal))
+            complain(shownListName(list.path) + ": " + line.shown());
     if (list.opened.error.empty() && !list.opened.refused && !signerHolds(signature, options))
         complain(shownListName(list.path) + ": no good signature by a key named with --signer");
 }
@@ -245,53 +246,75 @@ void answerNotALine(const std::string& list, const ListItem& item, const VerifyO
         warnNotALine(list, item.entry.lineNumber, options, counts);
 }
 
-// The end of a list as xxhsum ends it; true when every entry was read and matched.
-bool endXxhsumList(const ListSequence::List& list, const VerifyOptions& options, const Counts& counts) {
+// What a list's reading found, as its tool reads it: xxhsum reads a folder as a list of no lines.
+ListJudgement judgementOf(std::size_t index, const ListSequence::List& list, const VerifyOptions& options,
+                          const Counts& counts) {
+    ListCounts facts;
+    facts.entries = counts.entries;
+    facts.matched = counts.matched;
+    facts.mismatched = counts.mismatched;
+    facts.unreadable = counts.unreadable;
+    facts.malformed = counts.malformed;
+    const bool xxhsum = toolOf(counts) == ListTool::Xxhsum;
+    if (list.opened.refused || (!list.opened.error.empty() && !(xxhsum && isFolder(list.path))))
+        facts.reading = ListCounts::Reading::NotOpened;
+    else if (!list.readError.empty())
+        facts.reading = ListCounts::Reading::ReadFailed;
+    const ListPolicy policy{.strict = options.strict,
+                            .ignoreMissing = options.ignoreMissing,
+                            .requireSignature = options.requireSignature,
+                            .signers = options.signers};
+    return judgeList(index, facts, list.opened.signature, policy);
+}
+
+// The end of a list as xxhsum ends it: what stopped its reading, and its counts.
+void endXxhsumList(const ListSequence::List& list, const VerifyOptions& options,
+                   const ListJudgement& judgement) {
+    if (judgement.kind == ListJudgement::Kind::NotOpened)
+        return; // said at its start
     const std::string shownList = xxhsumListName(list.path);
-    if (list.opened.refused || (!list.opened.error.empty() && !isFolder(list.path)))
-        return false; // said at its start
-    if (!list.readError.empty()) {
+    if (judgement.kind == ListJudgement::Kind::ReadFailed)
         say(shownList + (list.readErrorLine ? ":" + std::to_string(list.readErrorLine) : "") + ": " +
             list.readError);
-    }
+    const ListCounts& counts = judgement.counts;
     if (counts.entries == 0)
         say(shownList + ": no properly formatted xxHash checksum lines found");
     else if (!options.given.status)
         for (const std::string& line : countLines(counts))
             out(line + "\n"); // without a warning's words, on standard output
-    if (options.ignoreMissing && counts.matched == 0 && list.readError.empty())
+    if (options.ignoreMissing && counts.matched == 0 && judgement.kind != ListJudgement::Kind::ReadFailed)
         out(shownList + ": no file was verified\n"); // even with --status
-    return list.readError.empty() && counts.entries > 0;
 }
 
-// The end of a list: its warnings; true when every entry was read and matched.
-bool endList(const ListSequence::List& list, const VerifyOptions& options, const Counts& counts) {
-    const bool xxhsum = toolOf(counts) == ListTool::Xxhsum;
-    if (xxhsum && !endXxhsumList(list, options, counts))
-        return false;
+// The end of a list as coreutils ends it: what stopped its reading, or its warnings.
+void endCoreutilsList(const ListSequence::List& list, const VerifyOptions& options,
+                      const ListJudgement& judgement) {
     const std::string shownList = shownListName(list.path);
-    if (!xxhsum) {
-        if (!list.opened.error.empty() || list.opened.refused)
-            return false; // said at its start
-        if (!list.readError.empty()) {
-            complain(shownList + ": " + list.readError);
-            return false;
-        }
-        if (counts.entries == 0) {
-            complain(shownList + ": no properly formatted checksum lines found");
-            return false;
-        }
-        if (!options.last.status)
-            for (const std::string& line : countLines(counts))
-                complain("WARNING: " + line);
-        if (options.ignoreMissing && counts.matched == 0 && !options.last.status)
-            complain(shownList + ": no file was verified");
+    switch (judgement.kind) {
+    case ListJudgement::Kind::NotOpened: return; // said at its start
+    case ListJudgement::Kind::ReadFailed: complain(shownList + ": " + list.readError); return;
+    case ListJudgement::Kind::NoEntries:
+        complain(shownList + ": no properly formatted checksum lines found");
+        return;
+    default: break;
     }
-    const ListSignature& signature = list.opened.signature;
-    const bool signatureHolds = signerHolds(signature, options) && !signature.fails() &&
-                                (!options.requireSignature || signature.verified());
-    return signatureHolds && counts.mismatched == 0 && counts.unreadable == 0 &&
-           (!options.strict || counts.malformed == 0) && (!options.ignoreMissing || counts.matched > 0);
+    if (options.last.status)
+        return;
+    for (const std::string& line : countLines(judgement.counts))
+        complain("WARNING: " + line);
+    if (options.ignoreMissing && judgement.counts.matched == 0)
+        complain(shownList + ": no file was verified");
+}
+
+// The end of a list: its warnings; true when it holds.
+bool endList(std::size_t index, const ListSequence::List& list, const VerifyOptions& options,
+             const Counts& counts) {
+    const ListJudgement judgement = judgementOf(index, list, options, counts);
+    if (toolOf(counts) == ListTool::Xxhsum)
+        endXxhsumList(list, options, judgement);
+    else
+        endCoreutilsList(list, options, judgement);
+    return judgement.holds();
 }
 
 // Every list in turn, as one stream: entries are read, checked and answered in list
@@ -335,7 +358,7 @@ bool verify(const std::vector<std::string>& paths, const VerifyOptions& options)
                         break;
                     case ListItem::Kind::ListEnd:
                         warnUnsaid(list.path, options, counts);
-                        ok = endList(list, options, counts) && ok;
+                        ok = endList(item.list, list, options, counts) && ok;
                         break;
                     }
                 });
@@ -455,11 +478,13 @@ private:
 int savedCode(const ListSave& save) {
     const SavedList saved = saveList(save);
     if (!saved.saved) {
-        complain(quotedName(save.listPath) + " not saved: " + saved.error.plain());
+        complain(translated("{list} not saved: {reason}",
+                            {{"list", quotedName(save.listPath)}, {"reason", saved.error.shown()}}));
         return 2;
     }
     for (const std::string& stale : staleSignatures(save.listPath, save.sign))
-        complain(quotedName(stale) + ": no longer the list's signature; remove it");
+        complain(
+            translated("{file}: no longer the list's signature; remove it", {{"file", quotedName(stale)}}));
     return 0;
 }
 
@@ -634,8 +659,8 @@ int checkBeside(const std::vector<std::string>& args) {
             std::find(file.lists.begin(), file.lists.end(), i) == file.lists.end())
             continue; // read, and naming other files only
         complain(fill(Catalog::text("list used: {list}"), {{"list", shownListName(list.path)}}));
-        for (const std::string& line : signatureLines(list.signature))
-            complain(shownListName(list.path) + ": " + line);
+        for (const Phrase& line : signatureLines(list.signature, SignatureVoice::Terminal))
+            complain(shownListName(list.path) + ": " + line.shown());
     }
     sayDecision(outcome, file, decision);
     return decision.exitCode();

@@ -1,6 +1,5 @@
 #include "FolderFiles.h"
 
-#include "Catalog.h"
 #include "FileSource.h"
 #include "Phrase.h"
 
@@ -18,16 +17,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Why a folder or entry could not be read, in the tool's words where it has them.
-std::string reasonOf(int error) {
+Phrase reasonOf(int error) {
     switch (error) {
     case EACCES:
-    case EPERM: return Catalog::text("没有权限");
+    case EPERM: return Phrase::row("没有权限");
     case EMFILE:
-    case ENFILE: return Catalog::text("同时打开的文件太多");
-    case ENOMEM: return Catalog::text("内存不足");
-    case EIO: return Catalog::text("读写错误");
-    case ENAMETOOLONG: return Catalog::text("路径太长");
-    default: return Phrase::systemError(error).shown();
+    case ENFILE: return Phrase::row("同时打开的文件太多");
+    case ENOMEM: return Phrase::row("内存不足");
+    case EIO: return Phrase::row("读写错误");
+    case ENAMETOOLONG: return Phrase::row("路径太长");
+    default: return Phrase::systemError(error);
     }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "Phrase.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@ public:
     };
     struct Gap {
         std::string path;
-        std::string reason;
+        Phrase reason;
         bool folder = true; // else an entry whose kind could not even be found
     };
 

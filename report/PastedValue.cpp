@@ -448,8 +448,8 @@ std::optional<std::string> signatureRefusal(const PastedSignature& signature) {
         return translated("说明：粘贴的签名块不完整或格式不对，不予校验");
     if (signature.checked->fails() || signature.checked->signatures.empty()) {
         std::string said;
-        for (const std::string& line : signatureLinesChinese(*signature.checked))
-            said += (said.empty() ? noteStart() : noteBreak()) + line;
+        for (const Phrase& line : signatureLines(*signature.checked, SignatureVoice::Window))
+            said += (said.empty() ? noteStart() : noteBreak()) + line.shown();
         return said;
     }
     return std::nullopt;
@@ -458,8 +458,8 @@ std::optional<std::string> signatureRefusal(const PastedSignature& signature) {
 // Who signed the paste, and whether anything around its block was left unread.
 std::string signatureNote(const PastedSignature& signature) {
     std::string note;
-    for (const std::string& line : signatureLinesChinese(*signature.checked))
-        note += (note.empty() ? noteStart() : noteBreak()) + line;
+    for (const Phrase& line : signatureLines(*signature.checked, SignatureVoice::Window))
+        note += (note.empty() ? noteStart() : noteBreak()) + line.shown();
     if (signature.textAround)
         note += noteBreak() + Catalog::text("签名块之外粘贴的内容没有读");
     return note;

@@ -141,13 +141,17 @@ TEST(Cli, TheLanguageFollowsTheLocaleButCoreutilsFormDoesNot) {
         const char* failed;
         const char* note;
         const char* noList;
+        const char* notSigned; // verify's own line on the list's signature
     };
-    for (const Case& c : {Case{"C.UTF-8", "usage: jiaoyan-cli", "校验失败! 文件信息与已知内容不相同!\n",
-                               "说明：校验值从第 1 个字符起不同\n", ": no checksum list beside it names it"},
-                          Case{"en_US.UTF-8", "usage: jiaoyan-cli", "Check failed! The file does not match the known value!\n",
-                               "Note: the values differ from character 1 on\n", ": no checksum list beside it names it"},
-                          Case{"zh_CN.UTF-8", "用法：jiaoyan-cli", "校验失败! 文件信息与已知内容不相同!\n",
-                               "说明：校验值从第 1 个字符起不同\n", "：旁边没有列出它的校验清单"}}) {
+    for (const Case& c :
+         {Case{"C.UTF-8", "usage: jiaoyan-cli", "校验失败! 文件信息与已知内容不相同!\n",
+               "说明：校验值从第 1 个字符起不同\n", ": no checksum list beside it names it", "not signed"},
+          Case{"en_US.UTF-8", "usage: jiaoyan-cli",
+               "Check failed! The file does not match the known value!\n",
+               "Note: the values differ from character 1 on\n", ": no checksum list beside it names it",
+               "not signed"},
+          Case{"zh_CN.UTF-8", "用法：jiaoyan-cli", "校验失败! 文件信息与已知内容不相同!\n",
+               "说明：校验值从第 1 个字符起不同\n", "：旁边没有列出它的校验清单", "清单没有签名"}}) {
         EXPECT_EQ(in(c.locale, "--help", false).out.rfind(c.usage, 0), 0u) << c.locale;
         const CliRun checked = in(c.locale, "check MD5 000150983cd24fb0d6963f7d28e17f72 " + abc);
         EXPECT_EQ(checked.code, 1) << c.locale;
@@ -155,7 +159,11 @@ TEST(Cli, TheLanguageFollowsTheLocaleButCoreutilsFormDoesNot) {
         EXPECT_NE(checked.out.find(c.note), std::string::npos) << c.locale; // standard error, in either order
         EXPECT_NE(in(c.locale, "check " + lonely).out.find(c.noList), std::string::npos) << c.locale;
         const CliRun verified = in(c.locale, verify), summed = in(c.locale, sum);
-        EXPECT_EQ(verified.out, verifyUnderC.out) << c.locale;
+        std::string coreutilsForm = verifyUnderC.out;
+        const std::size_t notSigned = coreutilsForm.find(": not signed\n");
+        ASSERT_NE(notSigned, std::string::npos) << verifyUnderC.out;
+        coreutilsForm.replace(notSigned + 2, std::string("not signed").size(), c.notSigned);
+        EXPECT_EQ(verified.out, coreutilsForm) << c.locale;
         EXPECT_EQ(verified.code, verifyUnderC.code) << c.locale;
         EXPECT_EQ(summed.out, sumUnderC.out) << c.locale;
     }
@@ -165,6 +173,30 @@ TEST(Cli, TheLanguageFollowsTheLocaleButCoreutilsFormDoesNot) {
 } // namespace
 
 namespace {
+
+// Why sum --output saved nothing is jiaoyan's own line, in the user's language with
+// the system's words; the list's lines stay coreutils'.
+TEST(Cli, WhyAListWasNotSavedIsSaidInTheUsersLanguage) {
+    TempDir dir;
+    const std::string file = quoted(dir.write("f", "abc"));
+    const std::string missing = dir / "no-such-folder";
+    const std::string english =
+        "jiaoyan-cli: " + missing + "/LIST not saved: " + missing + ": No such file or directory\n";
+    const struct {
+        const char* locale;
+        std::string said;
+    } cases[] = {
+        {"C.UTF-8", english},
+        {"en_US.UTF-8", english},
+        {"zh_CN.UTF-8", "jiaoyan-cli: " + missing + "/LIST 没有保存：" + missing + "：没有那个文件或目录\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = cli("sum SHA256 " + file + " --output " + quoted(missing + "/LIST"), true,
+                             std::string("env -u LANGUAGE -u LC_MESSAGES LC_ALL=") + c.locale + " ");
+        EXPECT_EQ(r.out, c.said) << c.locale;
+        EXPECT_EQ(r.code, 2) << c.locale;
+    }
+}
 
 // An empty file's CRC-32 is 00000000, as sum writes it; the empty text still matches,
 // and the note on a wrong value never says the lengths differ when they do not.

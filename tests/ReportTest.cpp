@@ -749,7 +749,7 @@ TEST(FolderFiles, TheWalkGoesOnPastWhatItCannotRead) {
         const FolderFiles folder(dir.path());
         std::vector<std::string> gaps;
         for (const FolderFiles::Gap& g : folder.unreadable())
-            gaps.push_back(g.path + "：" + g.reason);
+            gaps.push_back(g.path + "：" + g.reason.plain());
         std::sort(gaps.begin(), gaps.end());
         return pathsOf(folder) == std::vector<std::string>{dir / "top"} &&
                gaps == std::vector<std::string>{dir / "d" + "：同时打开的文件太多", dir / "locked" + "：同时打开的文件太多"};
@@ -760,8 +760,8 @@ TEST(FolderFiles, TheWalkGoesOnPastWhatItCannotRead) {
             return false;
         const FolderFiles folder(dir.path());
         return folder.files().size() == files - 1 && folder.unreadable().size() == 1 &&
-               folder.unreadable()[0].path == dir / "locked" && folder.unreadable()[0].reason == "没有权限" &&
-               folder.unreadable()[0].folder;
+               folder.unreadable()[0].path == dir / "locked" &&
+               folder.unreadable()[0].reason.plain() == "没有权限" && folder.unreadable()[0].folder;
     });
 }
 
@@ -800,6 +800,412 @@ TEST(CheckedLists, AFileIsReadOnceForEveryListAndEntry) {
     const jiaoyan::FileDecision decision = jiaoyan::decideFile(outcome, outcome.files[0]);
     EXPECT_EQ(decision.verdict, jiaoyan::FileDecision::Verdict::Intact);
     EXPECT_FALSE(decision.damageOnly);
+}
+
+} // namespace
+
+#include "ListJudgement.h"
+#include "ListsVerdict.h"
+#include "SignatureLines.h"
+
+namespace {
+
+using jiaoyan::ListCounts;
+using jiaoyan::ListJudgement;
+using jiaoyan::ListSignature;
+using jiaoyan::ListsVerdict;
+using jiaoyan::Signature;
+using jiaoyan::SignatureFault;
+using Status = Signature::Status;
+
+const std::string kPublisher(40, 'A'), kStranger(40, 'B');
+
+Signature signatureOf(Status status, const std::string& key = kPublisher) {
+    Signature s;
+    s.status = status;
+    s.signer = "Tester <tester@example.invalid>";
+    s.fingerprint = key;
+    s.keyFingerprints = {key};
+    s.validity = "full";
+    s.file = "SHA256SUMS.gpg";
+    return s;
+}
+
+ListSignature signatureWith(std::vector<Signature> signatures,
+                            ListSignature::Form form = ListSignature::Form::Detached) {
+    ListSignature signature;
+    signature.form =
+        signatures.empty() && form == ListSignature::Form::Detached ? ListSignature::Form::Unsigned : form;
+    signature.signatures = std::move(signatures);
+    return signature;
+}
+
+ListCounts countsOf(std::size_t entries, std::size_t matched, std::size_t mismatched = 0,
+                    std::size_t unreadable = 0, std::size_t malformed = 0,
+                    ListCounts::Reading reading = ListCounts::Reading::Read) {
+    return {.reading = reading,
+            .entries = entries,
+            .matched = matched,
+            .mismatched = mismatched,
+            .unreadable = unreadable,
+            .malformed = malformed};
+}
+
+// A list is judged by the first thing wrong with it: what stopped its reading, then
+// its signatures, then what the policy asks, then its entries. Its signatures' worst
+// fault is named however it was read.
+TEST(ListJudgement, AListFailsForTheFirstThingWrongWithIt) {
+    using Kind = ListJudgement::Kind;
+    using Reading = ListCounts::Reading;
+    jiaoyan::ListPolicy none, strict, ignoreMissing, required, pinned;
+    strict.strict = true;
+    ignoreMissing.ignoreMissing = true;
+    required.requireSignature = true;
+    pinned.signers = {kPublisher};
+    const struct {
+        const char* what;
+        ListCounts counts;
+        ListSignature listSignature;
+        jiaoyan::ListPolicy policy;
+        Kind kind;
+        SignatureFault fault;
+        std::optional<std::size_t> signature; // the one with the fault
+    } cases[] = {
+        {"every entry matched",
+         countsOf(3, 3),
+         signatureWith({}),
+         none,
+         Kind::Holds,
+         SignatureFault::None,
+         {}},
+        {"a good signature",
+         countsOf(3, 3),
+         signatureWith({signatureOf(Status::Good)}),
+         none,
+         Kind::Holds,
+         SignatureFault::None,
+         {}},
+        {"not opened, with a bad signature", countsOf(0, 0, 0, 0, 0, Reading::NotOpened),
+         signatureWith({signatureOf(Status::Bad)}), none, Kind::NotOpened, SignatureFault::BadSignature, 0},
+        {"its reading stopped",
+         countsOf(2, 2, 0, 0, 0, Reading::ReadFailed),
+         signatureWith({}),
+         none,
+         Kind::ReadFailed,
+         SignatureFault::None,
+         {}},
+        {"no properly formatted line", countsOf(0, 0, 0, 0, 4), signatureWith({signatureOf(Status::Bad)}),
+         none, Kind::NoEntries, SignatureFault::BadSignature, 0},
+        {"signed-looking, no signed list",
+         countsOf(1, 1),
+         signatureWith({}, ListSignature::Form::Malformed),
+         none,
+         Kind::SignatureFails,
+         SignatureFault::MalformedSignedList,
+         {}},
+        {"a bad signature after a good one", countsOf(1, 1),
+         signatureWith({signatureOf(Status::Good), signatureOf(Status::Bad)}), none, Kind::SignatureFails,
+         SignatureFault::BadSignature, 1},
+        {"a revoked key", countsOf(1, 1), signatureWith({signatureOf(Status::RevokedKey)}), none,
+         Kind::SignatureFails, SignatureFault::BadSignature, 0},
+        {"an unchecked signature before a bad one", countsOf(1, 1),
+         signatureWith({signatureOf(Status::CannotCheck), signatureOf(Status::Bad)}), none,
+         Kind::SignatureFails, SignatureFault::BadSignature, 1},
+        {"an unchecked signature", countsOf(1, 1),
+         signatureWith({signatureOf(Status::Good), signatureOf(Status::CannotCheck)}), none,
+         Kind::SignatureFails, SignatureFault::Uncheckable, 1},
+        {"a bad signature before a mismatch", countsOf(2, 1, 1), signatureWith({signatureOf(Status::Bad)}),
+         none, Kind::SignatureFails, SignatureFault::BadSignature, 0},
+        {"an unknown key fails nothing",
+         countsOf(1, 1),
+         signatureWith({signatureOf(Status::UnknownKey)}),
+         none,
+         Kind::Holds,
+         SignatureFault::None,
+         {}},
+        {"an expired key fails nothing",
+         countsOf(1, 1),
+         signatureWith({signatureOf(Status::ExpiredKey)}),
+         none,
+         Kind::Holds,
+         SignatureFault::None,
+         {}},
+        {"required, by an unknown key",
+         countsOf(1, 1),
+         signatureWith({signatureOf(Status::UnknownKey)}),
+         required,
+         Kind::SignatureMissing,
+         SignatureFault::None,
+         {}},
+        {"required, unsigned",
+         countsOf(1, 1),
+         signatureWith({}),
+         required,
+         Kind::SignatureMissing,
+         SignatureFault::None,
+         {}},
+        {"required, good",
+         countsOf(1, 1),
+         signatureWith({signatureOf(Status::Good)}),
+         required,
+         Kind::Holds,
+         SignatureFault::None,
+         {}},
+        {"pinned, signed by another key",
+         countsOf(1, 1),
+         signatureWith({signatureOf(Status::Good, kStranger)}),
+         pinned,
+         Kind::SignerMissing,
+         SignatureFault::None,
+         {}},
+        {"pinned, unsigned, before a mismatch",
+         countsOf(2, 1, 1),
+         signatureWith({}),
+         pinned,
+         Kind::SignerMissing,
+         SignatureFault::None,
+         {}},
+        {"pinned, signed by it",
+         countsOf(1, 1),
+         signatureWith({signatureOf(Status::Good)}),
+         pinned,
+         Kind::Holds,
+         SignatureFault::None,
+         {}},
+        {"a mismatch before an unreadable file",
+         countsOf(3, 1, 1, 1),
+         signatureWith({}),
+         none,
+         Kind::Mismatch,
+         SignatureFault::None,
+         {}},
+        {"an unreadable file",
+         countsOf(3, 2, 0, 1),
+         signatureWith({}),
+         none,
+         Kind::EntriesUnreadable,
+         SignatureFault::None,
+         {}},
+        {"improperly formatted lines",
+         countsOf(1, 1, 0, 0, 2),
+         signatureWith({}),
+         none,
+         Kind::Holds,
+         SignatureFault::None,
+         {}},
+        {"improperly formatted lines, strict",
+         countsOf(1, 1, 0, 0, 2),
+         signatureWith({}),
+         strict,
+         Kind::Malformed,
+         SignatureFault::None,
+         {}},
+        {"a mismatch before strictness",
+         countsOf(2, 1, 1, 0, 2),
+         signatureWith({}),
+         strict,
+         Kind::Mismatch,
+         SignatureFault::None,
+         {}},
+        {"missing files passed over, none matched",
+         countsOf(2, 0),
+         signatureWith({}),
+         ignoreMissing,
+         Kind::NothingVerified,
+         SignatureFault::None,
+         {}},
+        {"missing files passed over, one matched",
+         countsOf(2, 1),
+         signatureWith({}),
+         ignoreMissing,
+         Kind::Holds,
+         SignatureFault::None,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ListJudgement judgement = jiaoyan::judgeList(7, c.counts, c.listSignature, c.policy);
+        EXPECT_EQ(judgement.kind, c.kind);
+        EXPECT_EQ(judgement.holds(), c.kind == Kind::Holds);
+        EXPECT_EQ(judgement.fault, c.fault);
+        EXPECT_EQ(judgement.signature, c.signature);
+        EXPECT_EQ(judgement.list, 7u);
+        EXPECT_EQ(judgement.counts.entries, c.counts.entries);
+        EXPECT_EQ(judgement.counts.malformed, c.counts.malformed);
+    }
+}
+
+jiaoyan::CheckedList listOf(const std::string& path, ListSignature signature = signatureWith({}),
+                            const std::string& error = {}) {
+    jiaoyan::CheckedList list;
+    list.path = path;
+    list.signature = std::move(signature);
+    if (!error.empty())
+        list.error = jiaoyan::Phrase::verbatim(error);
+    return list;
+}
+
+// What the list page says of what was dropped, worst first: a cancel, then of any
+// list a malformed signed text, a bad signature, one that could not be checked, then
+// (of files checked against lists) a list that could not be read, then the files'
+// decisions; of lists alone, the run's counts.
+TEST(ListsVerdict, TheWorstOfTheListsDecidesThePage) {
+    using Kind = ListsVerdict::Kind;
+    const auto outcomeOf = [](std::vector<jiaoyan::CheckedList> lists, bool filesGiven = false) {
+        jiaoyan::ListsOutcome outcome;
+        outcome.lists = std::move(lists);
+        outcome.filesGiven = filesGiven;
+        return outcome;
+    };
+    const ListSignature malformed = signatureWith({}, ListSignature::Form::Malformed);
+    const ListSignature bad = signatureWith({signatureOf(Status::Good), signatureOf(Status::RevokedKey)});
+    const ListSignature unchecked = signatureWith({signatureOf(Status::CannotCheck)});
+    const ListSignature unknown = signatureWith({signatureOf(Status::UnknownKey)});
+    struct Case {
+        const char* what;
+        jiaoyan::ListsOutcome outcome;
+        Kind kind;
+        std::optional<std::size_t> list, signature;
+        std::size_t checked = 0, missing = 0;
+    };
+    std::vector<Case> cases = {
+        {"a bad list, cancelled", outcomeOf({listOf("a", bad)}), Kind::Cancelled, {}, {}},
+        {"a malformed list after a bad one",
+         outcomeOf({listOf("a", bad), listOf("b", malformed)}),
+         Kind::MalformedSignedList,
+         1,
+         {}},
+        {"a bad signature after an unchecked one", outcomeOf({listOf("a", unchecked), listOf("b", bad)}),
+         Kind::BadSignature, 1, 1},
+        {"an unchecked signature after an unreadable list",
+         outcomeOf({listOf("a", signatureWith({}), "gone"), listOf("b", unchecked)}, true),
+         Kind::UncheckableSignature, 1, 0},
+        {"files, an unreadable list",
+         outcomeOf({listOf("a"), listOf("b", signatureWith({}), "gone")}, true),
+         Kind::ListUnreadable,
+         1,
+         {}},
+        {"files, no list dropped", outcomeOf({}, true), Kind::NoListDropped, {}, {}},
+        {"files, no list beside them", outcomeOf({}, true), Kind::NoListBeside, {}, {}},
+        {"lists alone, an unreadable list",
+         outcomeOf({listOf("a"), listOf("b", signatureWith({}), "gone")}),
+         Kind::SomeFailed,
+         {},
+         {},
+         1},
+        {"lists alone, nothing there", outcomeOf({listOf("a")}), Kind::NothingFound, {}, {}, 0, 2},
+        {"lists alone, nothing named", outcomeOf({listOf("a")}), Kind::NothingToCheck, {}, {}},
+        {"lists alone, one failed", outcomeOf({listOf("a")}), Kind::SomeFailed, {}, {}, 2},
+        {"lists alone, one unreadable", outcomeOf({listOf("a")}), Kind::SomeFailed, {}, {}, 2},
+        {"lists alone, found ones passed", outcomeOf({listOf("a")}), Kind::FoundPassed, {}, {}, 2, 3},
+        {"lists alone, by an unknown key, all passed",
+         outcomeOf({listOf("a", unknown)}),
+         Kind::AllPassed,
+         {},
+         {},
+         2},
+    };
+    cases[0].outcome.cancelled = true;
+    cases[6].outcome.listsLookedUp = true;
+    cases[7].outcome.ok = 1;
+    cases[8].outcome.missing = 2;
+    cases[10].outcome.ok = 1;
+    cases[10].outcome.failed = 1;
+    cases[11].outcome.ok = 1;
+    cases[11].outcome.unreadable = 1;
+    cases[12].outcome.ok = 2;
+    cases[12].outcome.missing = 3;
+    cases[13].outcome.ok = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ListsVerdict verdict = jiaoyan::listsVerdict(c.outcome);
+        EXPECT_EQ(verdict.kind, c.kind);
+        EXPECT_EQ(verdict.list, c.list);
+        EXPECT_EQ(verdict.signature, c.signature);
+        EXPECT_EQ(verdict.checked, c.checked);
+        EXPECT_EQ(verdict.missing, c.missing);
+        EXPECT_TRUE(verdict.files.empty());
+    }
+}
+
+// Files checked against readable lists with sound signatures: a decision for each file, in their order.
+TEST(ListsVerdict, FilesAgainstListsAreDecidedEachOnItsOwn) {
+    TempDir dir;
+    const std::string good = dir.write("good.iso", "abc"), changed = dir.write("changed.iso", "abd");
+    const std::string alone = dir.write("alone.iso", "abc");
+    const std::string list = dir.write(
+        "SHA256SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  good.iso\n"
+                      "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  changed.iso\n");
+    const jiaoyan::ListsOutcome outcome =
+        jiaoyan::checkListFiles({list}, {}, {}, 100, {good, changed, alone});
+    const ListsVerdict verdict = jiaoyan::listsVerdict(outcome);
+    ASSERT_EQ(verdict.kind, ListsVerdict::Kind::Files);
+    ASSERT_EQ(verdict.files.size(), 3u);
+    using Verdict = jiaoyan::FileDecision::Verdict;
+    EXPECT_EQ(verdict.files[0].verdict, Verdict::Intact);
+    EXPECT_EQ(verdict.files[1].verdict, Verdict::Mismatch);
+    EXPECT_EQ(verdict.files[1].disagreeing, std::vector<std::size_t>{0});
+    EXPECT_EQ(verdict.files[2].verdict, Verdict::NotNamed);
+}
+
+// The lines of both voices, exactly: each voice's rows said as under C, a reason made
+// safe as a whole, a signature file named when a list has several.
+TEST(SignatureLines, ExactLinesOfBothVoices) {
+    using jiaoyan::SignatureVoice;
+    Signature good = signatureOf(Status::Good);
+    good.fingerprint = "0123ABCD";
+    Signature keyless = signatureOf(Status::UnknownKey);
+    keyless.signer.clear();
+    keyless.fingerprint = "0123ABCD";
+    Signature bad = signatureOf(Status::Bad);
+    bad.reason = jiaoyan::Phrase::row("{file}: {reason}", {{"file", jiaoyan::Phrase::verbatim("a\\b")},
+                                                           {"reason", jiaoyan::Phrase::verbatim("c\nd")}});
+    Signature other = signatureOf(Status::Bad);
+    other.file = "SHA256SUMS.asc";
+    const struct {
+        const char* what;
+        ListSignature signature;
+        std::vector<std::string> terminal, window;
+    } cases[] = {
+        {"unsigned", signatureWith({}), {"not signed"}, {"清单没有签名：无法确认清单本身是否真实"}},
+        {"malformed",
+         signatureWith({}, ListSignature::Form::Malformed),
+         {"not a well-formed signed list"},
+         {"清单不是格式完好的签名清单：签名之外另有内容，不予校验!"}},
+        {"good",
+         signatureWith({good}),
+         {"good signature by Tester <tester@example.invalid>, key 0123ABCD (validity: full)"},
+         {"签名有效：由 Tester <tester@example.invalid>，密钥指纹 0123ABCD 签名（GnuPG "
+          "认定此密钥的有效性：完全）"}},
+        {"a key not in the keyring",
+         signatureWith({keyless}),
+         {"signed by a key not in the keyring: 0123ABCD"},
+         {"清单的签名密钥不在钥匙环中（0123ABCD）：无法确认清单本身是否真实"}},
+        {"bad, for a reason with a backslash and a line break",
+         signatureWith({bad}),
+         {"BAD signature (a\\\\b: c\\nd): the list may have been tampered with"},
+         {"签名无效：清单可能被篡改过!"}},
+        {"two signature files",
+         signatureWith({signatureOf(Status::Good), other}),
+         {"SHA256SUMS.gpg: good signature by Tester <tester@example.invalid>, key " + kPublisher +
+              " (validity: full)",
+          "SHA256SUMS.asc: BAD signature: the list may have been tampered with"},
+         {"签名文件 SHA256SUMS.gpg：签名有效：由 Tester <tester@example.invalid>，密钥指纹 " + kPublisher +
+              " 签名（GnuPG 认定此密钥的有效性：完全）",
+          "签名文件 SHA256SUMS.asc：签名无效：清单可能被篡改过!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const SignatureVoice voice : {SignatureVoice::Terminal, SignatureVoice::Window}) {
+            std::vector<std::string> plain, shown;
+            for (const jiaoyan::Phrase& line : jiaoyan::signatureLines(c.signature, voice)) {
+                plain.push_back(line.plain());
+                shown.push_back(line.shown());
+            }
+            EXPECT_EQ(plain, voice == SignatureVoice::Terminal ? c.terminal : c.window);
+            EXPECT_EQ(shown, plain) << "the test runs under C";
+        }
+    }
 }
 
 } // namespace

@@ -1043,7 +1043,7 @@ TEST_F(SignedLists, ASignatureThatCannotBeCheckedAtAllFailsItsList) {
 
 // What fails a list (a signature that could not be checked, a line for the file that
 // cannot be read) is said in the user's language with the rest of check's line, the
-// system's words too; verify says it as under C in every locale.
+// system's words too; verify's signature lines are jiaoyan's own, said alike.
 TEST_F(SignedLists, WhatFailsAListIsSaidInTheUsersLanguage) {
     keys->sign(keys->user, dir.write("other", "other bytes\n"), "detach", list + ".gpg");
     const std::string missing = dir / "no-such-folder";
@@ -1069,7 +1069,8 @@ TEST_F(SignedLists, WhatFailsAListIsSaidInTheUsersLanguage) {
         EXPECT_NE(checked.err.find("jiaoyan-cli: " + list + ": " + c.said + "\n"), std::string::npos) << checked.err;
         EXPECT_EQ(checked.code, 1);
         Ran verified = verify(keys->user.path(), list, environment);
-        EXPECT_NE(verified.err.find("jiaoyan-cli: " + list + ": " + english + "\n"), std::string::npos) << verified.err;
+        EXPECT_NE(verified.err.find("jiaoyan-cli: " + list + ": " + c.said + "\n"), std::string::npos)
+            << verified.err;
         Ran unreadable = check(keys->user.path(), bom / "foo.iso", language);
         EXPECT_NE(unreadable.err.find("jiaoyan-cli: " + bomList + ": " + c.unreadableLine + "\n"), std::string::npos)
             << unreadable.err;
@@ -1330,6 +1331,22 @@ TEST_F(SignedLists, AUserIdIsShownWithItsFormatCharactersEscaped) {
     std::system(("gpgconf --homedir '" + odd.path() + "' --kill all >/dev/null 2>&1").c_str());
 }
 
+namespace {
+
+// The lines of both voices, as the user's language says them.
+std::vector<std::vector<std::string>> linesOfBothVoices(const jiaoyan::ListSignature& signature) {
+    std::vector<std::vector<std::string>> voices;
+    for (const jiaoyan::SignatureVoice voice :
+         {jiaoyan::SignatureVoice::Terminal, jiaoyan::SignatureVoice::Window}) {
+        voices.emplace_back();
+        for (const jiaoyan::Phrase& line : jiaoyan::signatureLines(signature, voice))
+            voices.back().push_back(line.shown());
+    }
+    return voices;
+}
+
+} // namespace
+
 // A key's user ID is its owner's text: one with line breaks in it cannot write a
 // line that reads as another signature.
 TEST(SignatureLines, AUserIdCannotWriteLinesOfItsOwn) {
@@ -1341,7 +1358,7 @@ TEST(SignatureLines, AUserIdCannotWriteLinesOfItsOwn) {
     s.fingerprint = std::string(40, 'A');
     s.validity = "full";
     signature.signatures.push_back(s);
-    for (const auto& lines : {jiaoyan::signatureLines(signature), jiaoyan::signatureLinesChinese(signature)}) {
+    for (const auto& lines : linesOfBothVoices(signature)) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].find_first_of("\r\n"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find("Mallory\\r\\ngood signature by Publisher"), std::string::npos) << lines[0];
@@ -1369,7 +1386,7 @@ TEST(SignatureLines, AUserIdsFormatCharactersAreEscaped) {
         s.fingerprint = std::string(40, 'A');
         s.validity = "full";
         signature.signatures.push_back(s);
-        for (const auto& lines : {jiaoyan::signatureLines(signature), jiaoyan::signatureLinesChinese(signature)}) {
+        for (const auto& lines : linesOfBothVoices(signature)) {
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_NE(lines[0].find(std::string("Odd <") + c.escaped + "gro.elpmaxe@live>"), std::string::npos)
                 << lines[0];

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +246,28 @@ TEST(Phrase, SaysItsRowsAsComposedAndTheSystemsWordsAreRows) {
         for (const std::string& language : Catalog::languages())
             EXPECT_NE(Catalog::named(language).find(Phrase::systemError(code).plain()), nullptr)
                 << language << ": " << Phrase::systemError(code).plain();
+}
+
+// Parts said one after another, and a whole made safe after it is said: the change
+// sees the words the row's fields put in, in the language they are said in.
+TEST(Phrase, JoinsPartsAndChangesAWholeAsSaid) {
+    const auto shouted = [](const std::string& words) {
+        std::string loud = words;
+        for (char& c : loud)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return loud;
+    };
+    const Phrase reason =
+        Phrase::changed(Phrase::row("{file}: {reason}", {{"file", Phrase::verbatim("list")},
+                                                         {"reason", Phrase::systemError(ENOENT)}}),
+                        +shouted);
+    const Phrase joined = Phrase::joined({Phrase::verbatim("a: "), reason, Phrase::verbatim(" {b}")});
+    EXPECT_EQ(joined.plain(), "a: LIST: NO SUCH FILE OR DIRECTORY {b}");
+    EXPECT_EQ(joined.shown(), joined.plain()) << "the test runs under C";
+    EXPECT_TRUE(Phrase::joined({}).empty());
+    EXPECT_TRUE(Phrase::joined({Phrase(), Phrase()}).empty());
+    EXPECT_TRUE(Phrase::changed(Phrase(), +shouted).empty());
+    EXPECT_FALSE(Phrase::joined({Phrase(), Phrase::verbatim("x")}).empty());
 }
 
 } // namespace

@@ -18,12 +18,17 @@ public:
     static Phrase row(std::string source, std::vector<std::pair<std::string, Phrase>> fields = {});
     // What strerror says of `code` under C.
     static Phrase systemError(int code);
+    // `parts` said one after another.
+    static Phrase joined(std::vector<Phrase> parts);
+    // `inner` as said, then passed through `change`: a reason holding text from outside
+    // (a path, GnuPG's words) made safe to show as a whole, whichever language says it.
+    static Phrase changed(Phrase inner, std::string (*change)(const std::string&));
 
     // As under C.
     std::string plain() const;
     // In the user's language.
     std::string shown() const;
-    bool empty() const { return m_source.empty(); }
+    bool empty() const;
 
 private:
     std::string said(bool translated) const;
@@ -31,6 +36,8 @@ private:
     std::string m_source;
     bool m_row = false;
     std::vector<std::pair<std::string, Phrase>> m_fields;
+    std::vector<Phrase> m_parts;                           // said after the source, in turn
+    std::string (*m_change)(const std::string&) = nullptr; // applied to what the rest says
 };
 
 } // namespace jiaoyan

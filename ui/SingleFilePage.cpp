@@ -25,8 +25,9 @@ constexpr const char* kReportSeparator = "==============================\r\n";
 std::string gapsOf(const FolderFiles& folder, std::size_t reported) {
     std::string text;
     for (const FolderFiles::Gap& gap : folder.unreadable())
-        text += translated(gap.folder ? "无法读取文件夹 {path}：{reason}\r\n" : "无法读取 {path}：{reason}\r\n",
-                           {{"path", shownName(gap.path)}, {"reason", gap.reason}});
+        text +=
+            translated(gap.folder ? "无法读取文件夹 {path}：{reason}\r\n" : "无法读取 {path}：{reason}\r\n",
+                       {{"path", shownName(gap.path)}, {"reason", gap.reason.shown()}});
     text += translated("共报告 {reported} 个文件，另有 {unreadable} 处无法读取：这个文件夹没有完整校验!\r\n",
                        {{"reported", std::to_string(reported)}, {"unreadable", std::to_string(folder.unreadable().size())}});
     return text;

@@ -1,19 +1,16 @@
 #include "SignatureLines.h"
 
-#include "Catalog.h"
 #include "ChecksumLine.h"
 #include "FilePaths.h"
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <utility>
 
 namespace jiaoyan {
 namespace {
 
-// A voice's words, each the source of a catalog row: the terminal's are English under
-// C, the window's Chinese; both speak the user's language otherwise. "{key}" is the signing key as
+// A voice's words, each the source of a catalog row. "{key}" is the signing key as
 // `keyOfSigner` or `keyAlone` give it; "{why}" is `why` when there is a reason to give, else nothing.
 struct Voice {
     const char* notSigned;
@@ -29,7 +26,6 @@ struct Voice {
     const char* why;
     const char* ofFile; // before a signature's words, when a list has several signature files
     std::array<std::pair<const char*, const char*>, 6> validities; // as GnuPG says it -> as the voice does
-    bool fixed = false; // the same words in every locale
 };
 
 constexpr Voice kEnglish{
@@ -74,57 +70,58 @@ constexpr Voice kChinese{
       {"unknown", "未知"}}},
 };
 
-// A voice's words as the user's language has them, or as written for a fixed voice.
-const char* said(const Voice& voice, const char* words) { return voice.fixed ? words : Catalog::text(words); }
-
 const char* wordsFor(const Voice& voice, Signature::Status status) {
     switch (status) {
-    case Signature::Status::Good: return said(voice, voice.good);
-    case Signature::Status::Bad: return said(voice, voice.bad);
-    case Signature::Status::UnknownKey: return said(voice, voice.unknownKey);
-    case Signature::Status::ExpiredKey: return said(voice, voice.expiredKey);
-    case Signature::Status::RevokedKey: return said(voice, voice.revokedKey);
+    case Signature::Status::Good: return voice.good;
+    case Signature::Status::Bad: return voice.bad;
+    case Signature::Status::UnknownKey: return voice.unknownKey;
+    case Signature::Status::ExpiredKey: return voice.expiredKey;
+    case Signature::Status::RevokedKey: return voice.revokedKey;
     case Signature::Status::CannotCheck: break;
     }
-    return said(voice, voice.cannotCheck);
+    return voice.cannotCheck;
 }
 
 // Text a key or a download brings (a user ID, a file's name), as a reader can safely
 // see it: a line break must not start a line of ours, a bidirectional override must
 // not turn an address around, a zero-width mark must not hide in it.
-std::string shown(std::string_view text) {
+std::string shown(const std::string& text) {
     bool escaped = false;
     return escapedName(text, escaped, NameEscapes::ControlsAndFormats);
 }
 
-std::string lineOf(const Voice& voice, const Signature& s, bool namingFile) {
-    std::string validity = said(voice, voice.validities.back().second);
+Phrase outside(const std::string& text) { return Phrase::verbatim(shown(text)); }
+
+Phrase lineOf(const Voice& voice, const Signature& s, bool namingFile) {
+    const char* validity = voice.validities.back().second;
     for (const auto& [gnupg, words] : voice.validities)
         if (s.validity == gnupg)
-            validity = said(voice, words);
-    const Fields names{{"signer", shown(s.signer)}, {"fpr", s.fingerprint}};
-    const std::string key = fill(said(voice, s.signer.empty() ? voice.keyAlone : voice.keyOfSigner), names);
-    // A reason is the catalog's words in a voice that follows the locale, as under C in a fixed one.
-    const std::string reason = shown(voice.fixed ? s.reason.plain() : s.reason.shown());
-    const std::string why =
-        s.reason.empty() ? std::string() : fill(said(voice, voice.why), {{"reason", reason}});
-    const std::string file =
-        namingFile ? fill(said(voice, voice.ofFile), {{"file", shown(fileNameOf(s.file))}}) : std::string();
-    return file + fill(wordsFor(voice, s.status), {{"validity", validity},
-                                                   {"fpr", s.fingerprint},
-                                                   {"why", why},
-                                                   {"key", key},
-                                                   {"reason", reason}});
+            validity = words;
+    const Phrase fingerprint = Phrase::verbatim(s.fingerprint);
+    const Phrase key = s.signer.empty() ? Phrase::row(voice.keyAlone, {{"fpr", fingerprint}})
+                                        : Phrase::row(voice.keyOfSigner,
+                                                      {{"signer", outside(s.signer)}, {"fpr", fingerprint}});
+    // A reason holds the words of a path or of GnuPG: it is made safe as a whole, as said.
+    const Phrase reason = Phrase::changed(s.reason, shown);
+    const Phrase why = s.reason.empty() ? Phrase() : Phrase::row(voice.why, {{"reason", reason}});
+    const Phrase words = Phrase::row(wordsFor(voice, s.status), {{"validity", Phrase::row(validity)},
+                                                                 {"fpr", fingerprint},
+                                                                 {"why", why},
+                                                                 {"key", key},
+                                                                 {"reason", reason}});
+    if (!namingFile)
+        return words;
+    return Phrase::joined({Phrase::row(voice.ofFile, {{"file", outside(fileNameOf(s.file))}}), words});
 }
 
-std::vector<std::string> linesIn(const Voice& voice, const ListSignature& signature) {
+std::vector<Phrase> linesIn(const Voice& voice, const ListSignature& signature) {
     if (signature.form == ListSignature::Form::Malformed)
-        return {said(voice, voice.malformed)};
+        return {Phrase::row(voice.malformed)};
     if (signature.form == ListSignature::Form::Unsigned)
-        return {said(voice, voice.notSigned)};
+        return {Phrase::row(voice.notSigned)};
     // With several signature files, each line says whose it is: a bad one is named.
     const bool namingFiles = signature.files().size() > 1;
-    std::vector<std::string> lines;
+    std::vector<Phrase> lines;
     for (const Signature& s : signature.signatures)
         lines.push_back(lineOf(voice, s, namingFiles));
     return lines;
@@ -132,21 +129,8 @@ std::vector<std::string> linesIn(const Voice& voice, const ListSignature& signat
 
 } // namespace
 
-std::vector<std::string> signatureLines(const ListSignature& signature) {
-    return linesIn(kEnglish, signature);
-}
-
-std::vector<std::string> signatureLinesForScripts(const ListSignature& signature) {
-    static constexpr Voice kScripts = [] {
-        Voice voice = kEnglish;
-        voice.fixed = true;
-        return voice;
-    }();
-    return linesIn(kScripts, signature);
-}
-
-std::vector<std::string> signatureLinesChinese(const ListSignature& signature) {
-    return linesIn(kChinese, signature);
+std::vector<Phrase> signatureLines(const ListSignature& signature, SignatureVoice voice) {
+    return linesIn(voice == SignatureVoice::Window ? kChinese : kEnglish, signature);
 }
 
 } // namespace jiaoyan
