@@ -6,8 +6,10 @@
 #include "KnownValueRun.h"
 #include "ListCommands.h"
 #include "NamedInput.h"
+#include "NoteLine.h"
 #include "PastedValue.h"
 #include "Phrase.h"
+#include "SignatureLines.h"
 #include "Verdicts.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 using namespace jiaoyan;
@@ -90,6 +93,20 @@ int list(const std::string& path) {
     return digests.empty() ? kExitNoDigests : 0;
 }
 
+// The note's parts as one line in the user's language; a signature says its lines.
+std::string noteText(const std::vector<NotePart>& note) {
+    std::vector<std::string> parts;
+    for (const NotePart& part : note) {
+        if (const Phrase* row = std::get_if<Phrase>(&part)) {
+            parts.push_back(row->shown());
+            continue;
+        }
+        for (const std::string& line : signatureLinesChinese(std::get<ListSignature>(part)))
+            parts.push_back(line);
+    }
+    return noteLine(parts);
+}
+
 // A read of FILE as the user typed it: every algorithm's digests, those not made
 // empty; nothing when it could not be read, and then the reason is said. A second
 // read of another version than the first makes nothing.
@@ -141,8 +158,9 @@ int check(std::optional<std::string> algorithm, const std::string& value, const 
     if (!result)
         return kExitNoDigests;
     write(std::string(checkText(result->verdict)) + "\n");
-    if (!result->note.empty() && result->verdict != Verdict::NeedFiles)
-        std::fprintf(stderr, "%s\n", result->note.c_str());
+    const std::string note = noteText(result->note);
+    if (!note.empty() && result->verdict != Verdict::NeedFiles)
+        std::fprintf(stderr, "%s\n", note.c_str());
     return exitCodeOf(result->verdict);
 }
 

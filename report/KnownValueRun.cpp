@@ -1,6 +1,6 @@
 #include "KnownValueRun.h"
 
-#include "Catalog.h"
+#include <algorithm>
 
 namespace jiaoyan {
 namespace {
@@ -13,20 +13,27 @@ void addDigests(DigestList& digests, const DigestList& made) {
             digests[i] = made[i];
 }
 
-// Why the value is compared with nothing; nothing when it is compared.
-std::optional<std::string> notCompared(const KnownValueQuestion& question) {
-    if (std::optional<std::string> refused = refusedSignature(question.pasted))
-        return refused;
-    if (!question.selected)
-        return Catalog::text("说明：从输入的值看不出是哪种校验值");
-    return std::nullopt;
+// The decision on a value compared with nothing; nothing when it is compared.
+std::optional<KnownValueCheck> notCompared(const KnownValueQuestion& question) {
+    KnownValueCheck check;
+    check.verdict = Verdict::Mismatch;
+    if (std::optional<std::vector<NotePart>> refused = refusedSignature(question.pasted)) {
+        check.finding = KnownValueCheck::Finding::SignatureRefused;
+        check.note = std::move(*refused);
+        return check;
+    }
+    if (question.selected)
+        return std::nullopt;
+    check.finding = KnownValueCheck::Finding::NoAlgorithm;
+    check.note = {Phrase::row("说明：从输入的值看不出是哪种校验值")};
+    return check;
 }
 
 } // namespace
 
 std::optional<KnownValueCheck> runKnownValueCheck(const KnownValueQuestion& question,
                                                   const KnownValueRead& read) {
-    const std::optional<std::string> refusal = notCompared(question);
+    const std::optional<KnownValueCheck> refusal = notCompared(question);
     DigestPlan plan =
         refusal ? DigestPlan{}
                 : digestPlanFor(question.pasted, *question.selected, question.fileName, question.how);
@@ -48,7 +55,7 @@ std::optional<KnownValueCheck> runKnownValueCheck(const KnownValueQuestion& ques
         addDigests(digests, *made);
     }
     if (refusal)
-        return KnownValueCheck{Verdict::Mismatch, *refusal};
+        return refusal;
     KnownValueCheck check =
         checkPastedValue(digests, *question.selected, question.pasted, question.fileName, question.how);
     if (check.verdict == Verdict::Mismatch && !plan.second.empty()) {

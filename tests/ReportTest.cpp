@@ -838,6 +838,22 @@ DigestList madeOnly(const DigestList& all, DigestSet made, bool six) {
     return list;
 }
 
+// The same decision: what decided it, and the same note, row for row with the same fields.
+void expectSameDecision(const KnownValueCheck& check, const KnownValueCheck& expected) {
+    EXPECT_EQ(check.finding, expected.finding);
+    EXPECT_EQ(check.algorithm, expected.algorithm);
+    EXPECT_EQ(check.line, expected.line);
+    EXPECT_EQ(check.digits, expected.digits);
+    EXPECT_EQ(check.at, expected.at);
+    ASSERT_EQ(check.note.size(), expected.note.size());
+    for (std::size_t i = 0; i < check.note.size(); ++i) {
+        const Phrase* row = std::get_if<Phrase>(&check.note[i]);
+        const Phrase* expectedRow = std::get_if<Phrase>(&expected.note[i]);
+        ASSERT_TRUE(row && expectedRow) << "no signature in these notes";
+        EXPECT_TRUE(*row == *expectedRow) << row->plain() << " / " << expectedRow->plain();
+    }
+}
+
 // What each read of a check makes, for the window (with its six) and the command
 // line (with nothing), and that following the plan gives the verdict and note that
 // every digest made at once would give.
@@ -902,7 +918,7 @@ TEST(KnownValuePlan, TheFirstReadMakesTheLikelyDigestAndAMismatchTheOthersOfItsL
                 check = checkPastedValue(madeOnly(all, plan.first.with(plan.second), six), c.selected, value,
                                          "abc.txt", c.how);
             EXPECT_EQ(check.verdict, whole.verdict) << six;
-            EXPECT_EQ(check.note, whole.note) << six;
+            expectSameDecision(check, whole);
         }
     }
 }

@@ -24,6 +24,8 @@ public:
     // In the user's language.
     std::string shown() const;
     bool empty() const { return m_source.empty(); }
+    // The same row (or words) with the same fields.
+    bool operator==(const Phrase&) const = default;
 
 private:
     std::string said(bool translated) const;

@@ -4,10 +4,14 @@
 #include "KnownValueRun.h"
 #include "MainWindow.h"
 #include "MessageSink.h"
+#include "NoteLine.h"
 #include "PastedValue.h"
 #include "ProgressWindow.h"
+#include "SignatureLines.h"
 #include "UriList.h"
 #include "Verdicts.h"
+
+#include <variant>
 
 namespace jiaoyan::ui {
 
@@ -22,6 +26,24 @@ Handler KnownValuePage::file(std::vector<std::string> paths) {
 }
 
 void KnownValuePage::take(std::vector<std::string> paths) { m_context.post(file(std::move(paths))); }
+
+namespace {
+
+// The note's parts as one line in the user's language; a signature says its lines.
+std::string noteText(const std::vector<NotePart>& note) {
+    std::vector<std::string> parts;
+    for (const NotePart& part : note) {
+        if (const Phrase* row = std::get_if<Phrase>(&part)) {
+            parts.push_back(row->shown());
+            continue;
+        }
+        for (const std::string& line : signatureLinesChinese(std::get<ListSignature>(part)))
+            parts.push_back(line);
+    }
+    return noteLine(parts);
+}
+
+} // namespace
 
 Handler KnownValuePage::knownValue() {
     const DigestList& list = m_check.list();
@@ -68,7 +90,7 @@ Handler KnownValuePage::knownValue() {
     if (!check || !*check)
         co_return;
     // One note under the report, in place of an earlier one, while the box shows it.
-    const std::string& note = (*check)->note;
+    const std::string note = noteText((*check)->note);
     const QByteArray& report = m_context.ownResult();
     if (!report.isEmpty())
         window.setResultText(note.empty() ? report : report + QByteArray::fromStdString(note) + "\r\n");
