@@ -123,12 +123,18 @@ KnownValuePage::checkTask(KnownValueQuestion question) const {
                                        identity = m_check.identity()](DigestTask& self) {
             // Each read of the file the drop reported, and no other version: no verdict may
             // mix two. Of a file that changed meanwhile, the digests stay empty and match nothing.
+            // The second read's progress goes on from the first's.
+            std::uint64_t before = 0;
             const KnownValueRead read = [&](DigestSet further) -> std::optional<DigestList> {
                 DigestJob job = self.jobFor(further);
                 job.expected = identity;
+                job.progress = [&self, from = before](std::uint64_t done, std::uint64_t size) {
+                    self.progress(from + done, from + size);
+                };
                 const DigestOutcome made = digestFile(path, job);
                 if (made.status == DigestOutcome::Status::Cancelled)
                     return std::nullopt;
+                before = self.bytesTotal();
                 return DigestList(made.texts.begin(), made.texts.end());
             };
             return runKnownValueCheck(question, read);
