@@ -3,10 +3,13 @@
 #include "Catalog.h"
 #include "ContentComparison.h"
 #include "FileReport.h"
+#include "KnownValueRun.h"
 #include "ListCommands.h"
 #include "NamedInput.h"
+#include "NoteLine.h"
 #include "PastedValue.h"
 #include "Phrase.h"
+#include "SignatureLines.h"
 #include "Verdicts.h"
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 using namespace jiaoyan;
@@ -89,30 +93,42 @@ int printDigests(const std::string& path) {
     return digests.empty() ? kExitNoDigests : 0;
 }
 
-// The digests of FILE as the user typed it, read once, added to `digests` (every
-// algorithm's, those not made empty); false when it could not be read, and then
-// the reason is said.
-bool readNamedFile(const std::string& path, DigestSet kinds, DigestList& digests,
-                   std::optional<FileIdentity>& version) {
-    DigestJob job;
-    job.digests = kinds;
-    job.expected = version; // a second read of another version mixes nothing
-    const DigestOutcome outcome = digestNamedInput(path, job);
-    if (!outcome.ok()) {
-        const int error = outcome.openError;
-        std::fprintf(stderr, "jiaoyan-cli: %s: %s\n", path.c_str(),
-                     error ? Phrase::systemError(error).shown().c_str()
-                           : Catalog::text(outcome.failure == DigestOutcome::Failure::Changed
-                                               ? "changed while it was read"
-                                               : "read error"));
-        return false;
+// The note's parts as one line in the user's language; a signature says its lines.
+std::string noteText(const std::vector<NotePart>& note) {
+    std::vector<std::string> parts;
+    for (const NotePart& part : note) {
+        if (const Phrase* row = std::get_if<Phrase>(&part)) {
+            parts.push_back(row->shown());
+            continue;
+        }
+        for (const Phrase& line : signatureLines(std::get<ListSignature>(part), SignatureVoice::Window))
+            parts.push_back(line.shown());
     }
-    version = outcome.identity;
-    digests.resize(kAlgorithmCount);
-    for (std::size_t i = 0; i < kAlgorithmCount; ++i)
-        if (!outcome.texts[i].empty())
-            digests[i] = outcome.texts[i];
-    return true;
+    return noteLine(parts);
+}
+
+// A read of FILE as the user typed it: every algorithm's digests, those not made
+// empty; nothing when it could not be read, and then the reason is said. A second
+// read of another version than the first makes nothing.
+KnownValueRead namedFileRead(const std::string& path) {
+    return [path,
+            version = std::optional<FileIdentity>()](DigestSet kinds) mutable -> std::optional<DigestList> {
+        DigestJob job;
+        job.digests = kinds;
+        job.expected = version;
+        const DigestOutcome outcome = digestNamedInput(path, job);
+        if (!outcome.ok()) {
+            const int error = outcome.openError;
+            std::fprintf(stderr, "jiaoyan-cli: %s: %s\n", path.c_str(),
+                         error ? Phrase::systemError(error).shown().c_str()
+                               : Catalog::text(outcome.failure == DigestOutcome::Failure::Changed
+                                                   ? "changed while it was read"
+                                                   : "read error"));
+            return std::nullopt;
+        }
+        version = outcome.identity;
+        return DigestList(outcome.texts.begin(), outcome.texts.end());
+    };
 }
 
 // The known-value check of a pasted value: a bare digest, a checksum line or a list.
@@ -120,55 +136,32 @@ bool readNamedFile(const std::string& path, DigestSet kinds, DigestList& digests
 // of an untagged value reads the file again for the others of its length; a named
 // algorithm is that one alone.
 int check(std::optional<std::string> algorithm, const std::string& value, const std::string& path) {
-    PastedValue pasted = readPastedValue(value);
-    checkPastedSignature(pasted); // a signed list pasted whole: only what its signature covers is read
-    const std::string name = fileNameOf(path);
-    DigestKind selected = DigestKind::Md5;
-    bool known = false;
-    bool standIn = false;
+    KnownValueQuestion question;
+    question.pasted = readPastedValue(value);
+    checkPastedSignature(
+        question.pasted); // a signed list pasted whole: only what its signature covers is read
+    question.fileName = fileNameOf(path);
+    question.rereadable = isRereadable(path);
     if (algorithm) {
-        const std::optional<DigestKind> named = algorithmNamed(*algorithm);
-        if (!named)
+        question.selected = algorithmNamed(*algorithm);
+        if (!question.selected)
             return usage();
-        selected = *named;
-        known = true;
-    } else if (const std::optional<DigestKind> found = suggestedAlgorithm(pasted, DigestKind::Md5, name)) {
+        question.how = Selection::Named;
+    } else if (const std::optional<DigestKind> found =
+                   suggestedAlgorithm(question.pasted, DigestKind::Md5, question.fileName)) {
         // A further algorithm's tag: its lines are checked with it, as in the window,
         // where MD5 stands in for the selection and is not made.
-        standIn = !inWindow(*found);
-        selected = standIn ? DigestKind::Md5 : *found;
-        known = true;
+        question.standIn = !inWindow(*found);
+        question.selected = question.standIn ? DigestKind::Md5 : *found;
     }
-    KnownValueCheck result{Verdict::Mismatch, Catalog::text("说明：从输入的值看不出是哪种校验值")};
-    if (const std::optional<std::string> refused = refusedSignature(pasted)) {
-        result.note = *refused;
-        known = false;
-    }
-    const Selection how = algorithm ? Selection::Named : Selection::Chosen;
-    DigestPlan plan = known ? digestPlanFor(pasted, selected, name, how) : DigestPlan{};
-    if (standIn)
-        plan.first = plan.first.without(selected);
-    // What cannot be read twice (a pipe) makes everything in its one read.
-    if (!isRereadable(path))
-        plan = {plan.first.with(plan.second), {}};
-    DigestList digests;
-    std::optional<FileIdentity> version;
-    // A value that says no algorithm is compared with nothing; the file is only looked at.
-    if ((known || !isRereadable(path)) && !readNamedFile(path, plan.first, digests, version))
+    const std::optional<KnownValueCheck> result = runKnownValueCheck(question, namedFileRead(path));
+    if (!result)
         return kExitNoDigests;
-    if (known) {
-        result = checkPastedValue(digests, selected, pasted, name, how);
-        if (result.verdict == Verdict::Mismatch && !plan.second.empty()) {
-            if (!readNamedFile(path, plan.second, digests, version))
-                return kExitNoDigests;
-            result = checkPastedValue(digests, selected, pasted, name, how);
-            noteFurtherRead(result, plan.second);
-        }
-    }
-    write(std::string(checkText(result.verdict)) + "\n");
-    if (!result.note.empty() && result.verdict != Verdict::NeedFiles)
-        std::fprintf(stderr, "%s\n", result.note.c_str());
-    return exitCodeOf(result.verdict);
+    write(std::string(checkText(result->verdict)) + "\n");
+    const std::string note = noteText(result->note);
+    if (!note.empty() && result->verdict != Verdict::NeedFiles)
+        std::fprintf(stderr, "%s\n", note.c_str());
+    return exitCodeOf(result->verdict);
 }
 
 int compare(const std::string& file1, const std::string& file2) {

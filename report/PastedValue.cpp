@@ -1,9 +1,7 @@
 #include "PastedValue.h"
 
-#include "Catalog.h"
 #include "FileReport.h"
 #include "Hex.h"
-#include "SignatureLines.h"
 
 #include <algorithm>
 
@@ -25,9 +23,26 @@ std::optional<DigestKind> algorithmOfLine(const ChecksumLine& line, DigestKind s
 // A name as a note writes it: a pasted line may name a file with a line break (as
 // coreutils escapes it) or other control characters, which must not start a line
 // of the note or hide in it.
-std::string inNote(std::string_view name) {
+Phrase inNote(std::string_view name) {
     bool escaped = false;
-    return escapedName(name, escaped, NameEscapes::Controls);
+    return Phrase::verbatim(escapedName(name, escaped, NameEscapes::Controls));
+}
+
+Phrase named(DigestKind kind) { return Phrase::verbatim(algorithmOf(kind).name); }
+
+Phrase number(std::size_t n) { return Phrase::verbatim(std::to_string(n)); }
+
+using Finding = KnownValueCheck::Finding;
+using Note = std::vector<NotePart>;
+
+KnownValueCheck decided(Verdict verdict, Finding finding, std::optional<DigestKind> algorithm,
+                        Note note = {}) {
+    KnownValueCheck check;
+    check.verdict = verdict;
+    check.finding = finding;
+    check.algorithm = algorithm;
+    check.note = std::move(note);
+    return check;
 }
 
 // The length of the blank a copy may leave at the end of `name`: a blank, a tab, or
@@ -114,25 +129,33 @@ const ChecksumLine* lineFor(const PastedValue& pasted, DigestKind selected, cons
     return lineAmong(pasted, selected, [&](const ChecksumLine& line) { return namesFile(line, fileName); });
 }
 
-std::string lengthNote(std::size_t digits, DigestKind selected) {
-    const Algorithm& a = algorithmOf(selected);
-    return translated("说明：输入的值有 {digits} 位，而 {algorithm} 校验值是 {length} 位",
-                      {{"digits", std::to_string(digits)}, {"algorithm", a.name}, {"length", std::to_string(a.hexLength)}});
-}
-
 // Compares one written digest with the file's; the note says where they part.
 KnownValueCheck compareDigest(const std::string& written, const std::string& digest, DigestKind selected) {
     const std::string value = lowered(written), actual = lowered(digest);
     if (value == actual)
-        return {Verdict::Match, {}};
+        return decided(Verdict::Match, Finding::Same, selected);
     if (actual.empty())
-        return {Verdict::Mismatch, translated("说明：没能算出这个文件的 {algorithm} 校验值", {{"algorithm", algorithmOf(selected).name}})};
-    if (value.size() != actual.size())
-        return {Verdict::Mismatch, lengthNote(value.size(), selected)};
+        return decided(
+            Verdict::Mismatch, Finding::NotMade, selected,
+            {Phrase::row("说明：没能算出这个文件的 {algorithm} 校验值", {{"algorithm", named(selected)}})});
+    if (value.size() != actual.size()) {
+        KnownValueCheck check =
+            decided(Verdict::Mismatch, Finding::OtherLength, selected,
+                    {Phrase::row("说明：输入的值有 {digits} 位，而 {algorithm} 校验值是 {length} 位",
+                                 {{"digits", number(value.size())},
+                                  {"algorithm", named(selected)},
+                                  {"length", number(algorithmOf(selected).hexLength)}})});
+        check.digits = value.size();
+        return check;
+    }
     std::size_t at = 0;
     while (value[at] == actual[at])
         ++at;
-    return {Verdict::Mismatch, translated("说明：校验值从第 {at} 个字符起不同", {{"at", std::to_string(at + 1)}})};
+    KnownValueCheck check =
+        decided(Verdict::Mismatch, Finding::DiffersAt, selected,
+                {Phrase::row("说明：校验值从第 {at} 个字符起不同", {{"at", number(at + 1)}})});
+    check.at = at + 1;
+    return check;
 }
 
 // The file's text of `kind`; empty when the list does not hold it.
@@ -152,26 +175,20 @@ std::vector<DigestKind> sharingLength(DigestKind selected, Selection how) {
     return kinds;
 }
 
-// Each note begins with this.
-std::string noteStart() { return Catalog::text("说明："); }
-// Between two parts of one note.
-std::string noteBreak() { return Catalog::text("；"); }
-
-// Two notes as one line.
-std::string joined(const std::string& first, const std::string& second) {
-    if (second.empty())
-        return first;
-    return first.empty() ? second : first + noteBreak() + second.substr(noteStart().size());
+// Two notes as one.
+Note joined(Note first, const Note& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
 }
 
-std::string taggedNote(DigestKind kind) {
-    const std::string name = algorithmOf(kind).name;
-    return translated("说明：这一行是 {algorithm} 校验值，按 {algorithm} 校验", {{"algorithm", name}});
+Phrase taggedNote(DigestKind kind) {
+    return Phrase::row("说明：这一行是 {algorithm} 校验值，按 {algorithm} 校验",
+                       {{"algorithm", named(kind)}});
 }
 
-std::string sharingLengthNote(DigestKind kind, DigestKind selected) {
-    return translated("说明：这是 {algorithm} 校验值，与文件相符，不是 {selected} 校验值",
-                      {{"algorithm", algorithmOf(kind).name}, {"selected", algorithmOf(selected).name}});
+Phrase sharingLengthNote(DigestKind kind, DigestKind selected) {
+    return Phrase::row("说明：这是 {algorithm} 校验值，与文件相符，不是 {selected} 校验值",
+                       {{"algorithm", named(kind)}, {"selected", named(selected)}});
 }
 
 // A further algorithm's tag stands over one of the six, which the window's list may
@@ -184,7 +201,7 @@ bool furtherTagStands(const ChecksumLine& line, DigestKind selected, Selection h
 KnownValueCheck checkFurtherLine(const ChecksumLine& line, const DigestList& list) {
     const DigestKind kind = *line.algorithm;
     KnownValueCheck check = compareDigest(line.digest, textOf(list, kind), kind);
-    check.note = joined(taggedNote(kind), check.note);
+    check.note = joined({taggedNote(kind)}, check.note);
     return check;
 }
 
@@ -197,7 +214,7 @@ std::optional<KnownValueCheck> checkSharingLength(const std::string& written, Di
     for (DigestKind kind : sharingLength(selected, how)) {
         const std::string digest = textOf(list, kind);
         if (!digest.empty() && lowered(written) == lowered(digest))
-            return KnownValueCheck{Verdict::Match, sharingLengthNote(kind, selected)};
+            return decided(Verdict::Match, Finding::Same, kind, {sharingLengthNote(kind, selected)});
     }
     return std::nullopt;
 }
@@ -210,9 +227,9 @@ KnownValueCheck checkDigestOfLine(const ChecksumLine& line, DigestKind selected,
     if (line.algorithm && kind != selected) {
         if (furtherTagStands(line, selected, how))
             return checkFurtherLine(line, list);
-        return {Verdict::Mismatch, translated("说明：这一行是 {algorithm} 校验值，而选择的是 {selected}",
-                                              {{"algorithm", algorithmOf(*kind).name},
-                                               {"selected", algorithmOf(selected).name}})};
+        return decided(Verdict::Mismatch, Finding::OtherTag, kind,
+                       {Phrase::row("说明：这一行是 {algorithm} 校验值，而选择的是 {selected}",
+                                    {{"algorithm", named(*kind)}, {"selected", named(selected)}})});
     }
     KnownValueCheck check = compareDigest(line.digest, textOf(list, selected), selected);
     if (check.verdict == Verdict::Mismatch && !line.algorithm)
@@ -224,16 +241,16 @@ KnownValueCheck checkDigestOfLine(const ChecksumLine& line, DigestKind selected,
 // The algorithms a line is tried with, each with the note its match says: the
 // selected one, and for an untagged line those sharing its length; or a further
 // algorithm its tag names.
-std::vector<std::pair<DigestKind, std::string>> candidatesOf(const ChecksumLine& line, DigestKind selected,
-                                                             Selection how) {
-    std::vector<std::pair<DigestKind, std::string>> candidates;
+std::vector<std::pair<DigestKind, Note>> candidatesOf(const ChecksumLine& line, DigestKind selected,
+                                                      Selection how) {
+    std::vector<std::pair<DigestKind, Note>> candidates;
     if (algorithmOfLine(line, selected) == selected) {
-        candidates.emplace_back(selected, std::string());
+        candidates.emplace_back(selected, Note());
         if (!line.algorithm)
             for (DigestKind other : sharingLength(selected, how))
-                candidates.emplace_back(other, sharingLengthNote(other, selected));
+                candidates.emplace_back(other, Note{sharingLengthNote(other, selected)});
     } else if (furtherTagStands(line, selected, how)) {
-        candidates.emplace_back(*line.algorithm, taggedNote(*line.algorithm));
+        candidates.emplace_back(*line.algorithm, Note{taggedNote(*line.algorithm)});
     }
     return candidates;
 }
@@ -295,11 +312,12 @@ std::optional<KnownValueCheck> contradictingLine(const PastedValue& pasted, cons
     forEachNamesake(pasted, spoken, [&](const ChecksumLine& line) {
         if (contradicted)
             return;
-        if (const std::optional<DigestKind> kind = contradiction(line, selected, list))
-            contradicted =
-                KnownValueCheck{Verdict::Mismatch, translated("说明：另一行写的 {name} 的 {algorithm} 校验值与文件不符",
-                                                              {{"name", inNote(line.name)},
-                                                               {"algorithm", algorithmOf(*kind).name}})};
+        if (const std::optional<DigestKind> kind = contradiction(line, selected, list)) {
+            contradicted = decided(Verdict::Mismatch, Finding::LineDisagrees, kind,
+                                   {Phrase::row("说明：另一行写的 {name} 的 {algorithm} 校验值与文件不符",
+                                                {{"name", inNote(line.name)}, {"algorithm", named(*kind)}})});
+            contradicted->line = line.name;
+        }
     });
     return contradicted;
 }
@@ -316,13 +334,19 @@ KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected,
             for (std::size_t i = 0; i < candidates.size(); ++i) {
                 const auto& [kind, note] = candidates[i];
                 const std::string digest = textOf(list, kind);
-                if ((i == 0) == likeliest && !digest.empty() && lowered(line.digest) == lowered(digest))
-                    return {Verdict::Match, joined(translated("说明：没有一行写的是 {file}，相符的一行写的是 {name}",
-                                                              {{"file", inNote(fileName)}, {"name", inNote(line.name)}}),
-                                                   note)};
+                if ((i == 0) == likeliest && !digest.empty() && lowered(line.digest) == lowered(digest)) {
+                    KnownValueCheck check = decided(
+                        Verdict::Match, Finding::Same, kind,
+                        joined({Phrase::row("说明：没有一行写的是 {file}，相符的一行写的是 {name}",
+                                            {{"file", inNote(fileName)}, {"name", inNote(line.name)}})},
+                               note));
+                    check.line = line.name;
+                    return check;
+                }
             }
         }
-    return {Verdict::Mismatch, translated("说明：粘贴的内容中没有一行写的是 {file}", {{"file", inNote(fileName)}})};
+    return decided(Verdict::Mismatch, Finding::NoLineNamesFile, std::nullopt,
+                   {Phrase::row("说明：粘贴的内容中没有一行写的是 {file}", {{"file", inNote(fileName)}})});
 }
 
 // The text as it always was compared, blanks around it and ASCII case aside.
@@ -439,29 +463,23 @@ std::optional<PastedSignature> signedBlockIn(std::string_view text) {
 
 // Why the lines of a signed paste cannot be believed, as the note says it; nothing
 // when they can (its signature good, or by a key the keyring lacks or that expired).
-std::optional<std::string> signatureRefusal(const PastedSignature& signature) {
+std::optional<Note> signatureRefusal(const PastedSignature& signature) {
     if (signature.severalBlocks)
-        return translated("说明：粘贴的内容中有不止一个签名块，不予校验");
+        return Note{Phrase::row("说明：粘贴的内容中有不止一个签名块，不予校验")};
     if (!signature.checked)
-        return translated("说明：粘贴的签名内容还没有核对签名");
+        return Note{Phrase::row("说明：粘贴的签名内容还没有核对签名")};
     if (signature.checked->form == ListSignature::Form::Malformed)
-        return translated("说明：粘贴的签名块不完整或格式不对，不予校验");
-    if (signature.checked->fails() || signature.checked->signatures.empty()) {
-        std::string said;
-        for (const Phrase& line : signatureLines(*signature.checked, SignatureVoice::Window))
-            said += (said.empty() ? noteStart() : noteBreak()) + line.shown();
-        return said;
-    }
+        return Note{Phrase::row("说明：粘贴的签名块不完整或格式不对，不予校验")};
+    if (signature.checked->fails() || signature.checked->signatures.empty())
+        return Note{*signature.checked};
     return std::nullopt;
 }
 
 // Who signed the paste, and whether anything around its block was left unread.
-std::string signatureNote(const PastedSignature& signature) {
-    std::string note;
-    for (const Phrase& line : signatureLines(*signature.checked, SignatureVoice::Window))
-        note += (note.empty() ? noteStart() : noteBreak()) + line.shown();
+Note signatureNote(const PastedSignature& signature) {
+    Note note{*signature.checked};
     if (signature.textAround)
-        note += noteBreak() + Catalog::text("签名块之外粘贴的内容没有读");
+        note.emplace_back(Phrase::row("签名块之外粘贴的内容没有读"));
     return note;
 }
 
@@ -513,12 +531,12 @@ namespace {
 KnownValueCheck checkLines(const DigestList& list, DigestKind selected, const PastedValue& pasted,
                            const std::string& fileName, Selection how) {
     if (matchesAsTyped(list, selected, pasted.text))
-        return {Verdict::Match, {}};
+        return decided(Verdict::Match, Finding::Same, selected);
     if (!pasted.onlyChecksumLines || pasted.lines.empty()) {
         const std::string value = normalisedKnownValue(pasted.text);
         if (!value.empty() && isHex(value))
             return compareDigest(value, textOf(list, selected), selected);
-        return {Verdict::Mismatch, {}};
+        return decided(Verdict::Mismatch, Finding::NotADigest, std::nullopt);
     }
     const ChecksumLine* line = lineFor(pasted, selected, fileName);
     if (!line)
@@ -528,11 +546,12 @@ KnownValueCheck checkLines(const DigestList& list, DigestKind selected, const Pa
         if (auto contradicted = contradictingLine(pasted, *line, selected, list))
             return *contradicted;
     // A single line is decided by its digest: a renamed download still matches.
-    if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName))
-        check.note =
-            joined(translated("说明：这一行写的文件名是 {name}，不是 {file}",
-                              {{"name", inNote(line->name)}, {"file", inNote(fileName)}}),
-                   check.note);
+    if (pasted.lines.size() == 1 && !line->name.empty() && !namesFile(*line, fileName)) {
+        check.note = joined({Phrase::row("说明：这一行写的文件名是 {name}，不是 {file}",
+                                         {{"name", inNote(line->name)}, {"file", inNote(fileName)}})},
+                            check.note);
+        check.line = line->name;
+    }
     return check;
 }
 
@@ -541,28 +560,33 @@ KnownValueCheck checkLines(const DigestList& list, DigestKind selected, const Pa
 KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
                                  const std::string& fileName, Selection how) {
     if (list.empty() || list.size() > kAlgorithmCount)
-        return {Verdict::NeedFiles, {}};
+        return decided(Verdict::NeedFiles, Finding::NoDigests, std::nullopt);
     if (!pasted.signature)
         return checkLines(list, selected, pasted, fileName, how);
-    if (const std::optional<std::string> refused = signatureRefusal(*pasted.signature))
-        return {Verdict::Mismatch, *refused};
+    if (std::optional<Note> refused = signatureRefusal(*pasted.signature))
+        return decided(Verdict::Mismatch, Finding::SignatureRefused, std::nullopt, std::move(*refused));
     KnownValueCheck check = checkLines(list, selected, pasted, fileName, how);
     check.note = joined(signatureNote(*pasted.signature), check.note);
     return check;
 }
 
-
-std::optional<std::string> refusedSignature(const PastedValue& pasted) {
+std::optional<std::vector<NotePart>> refusedSignature(const PastedValue& pasted) {
     return pasted.signature ? signatureRefusal(*pasted.signature) : std::nullopt;
 }
 
 void noteFurtherRead(KnownValueCheck& check, DigestSet made) {
-    std::string names;
+    // The algorithms' names one after another, the catalog's separator between them.
+    std::optional<Phrase> names;
     for (const Algorithm& a : kAlgorithms)
         if (made.has(a.kind))
-            names += (names.empty() ? "" : Catalog::text("、")) + std::string(a.name);
-    if (!names.empty())
-        check.note = joined(translated("说明：又读了一遍文件，算出 {algorithms}", {{"algorithms", names}}), check.note);
+            names = names
+                        ? Phrase::row("{algorithms}{separator}{algorithm}", {{"algorithms", *names},
+                                                                             {"separator", Phrase::row("、")},
+                                                                             {"algorithm", named(a.kind)}})
+                        : named(a.kind);
+    if (names)
+        check.note = joined(
+            {Phrase::row("说明：又读了一遍文件，算出 {algorithms}", {{"algorithms", *names}})}, check.note);
 }
 
 } // namespace jiaoyan

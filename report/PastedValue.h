@@ -4,10 +4,13 @@
 #include "ChecksumLine.h"
 #include "DigestList.h"
 #include "ListSignature.h"
+#include "Phrase.h"
 #include "Verdicts.h"
 
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace jiaoyan {
 
@@ -42,9 +45,34 @@ void checkPastedSignature(PastedValue& pasted, const std::string& gnupgHome = {}
 std::optional<DigestKind> suggestedAlgorithm(const PastedValue& pasted, DigestKind selected,
                                              const std::string& fileName);
 
+// One part of a known-value note: a row of the catalog with its fields, or the lines
+// that say a pasted list's signature. Each row of a part begins "说明：", the note's
+// start, which a note says once; the lines of a signature do not.
+using NotePart = std::variant<Phrase, ListSignature>;
+
+// The decision of a known-value check, and what explains it.
 struct KnownValueCheck {
+    // What decided the verdict.
+    enum class Finding {
+        NoDigests,        // the file's digests are not there to check: NeedFiles
+        Same,             // the value (or the digest of the line that speaks for the file) is the file's
+        NotADigest,       // the value holds no digest
+        NotMade,          // the file's digest of `algorithm` could not be made
+        OtherLength,      // the value has `digits` digits, and a digest of `algorithm` another number
+        DiffersAt,        // the value and the file's digest of `algorithm` part at digit `at`
+        OtherTag,         // the line is tagged `algorithm`, another than the one selected
+        LineDisagrees,    // another line naming the file, `line`, holds another digest of `algorithm`
+        NoLineNamesFile,  // no line names the file, and none holds its digest
+        SignatureRefused, // the lines of a signed paste cannot be believed
+        NoAlgorithm,      // the value says no algorithm, and is compared with nothing
+    };
     Verdict verdict = Verdict::NeedFiles;
-    std::string note; // one line in the tool's voice, without its line break; empty when nothing needs saying
+    Finding finding = Finding::NoDigests;
+    std::optional<DigestKind> algorithm; // of the digest that decided
+    std::string line;           // the name written on the line that decided, when another than the file's
+    std::size_t digits = 0;     // of OtherLength
+    std::size_t at = 0;         // of DiffersAt, from 1
+    std::vector<NotePart> note; // in order; empty when nothing needs saying
 };
 
 // How the algorithm of a check was given: chosen in the window's drop-down or found
@@ -78,7 +106,7 @@ KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, co
 // Of a signed paste whose lines cannot be believed (several blocks, a block not yet
 // checked or not well formed, a bad signature or one that could not be checked),
 // the note that says why; nothing otherwise.
-std::optional<std::string> refusedSignature(const PastedValue& pasted);
+std::optional<std::vector<NotePart>> refusedSignature(const PastedValue& pasted);
 
 // Says in the note that the check read the file once more and made `made` (before
 // what the verdict's note says).

@@ -1210,6 +1210,7 @@ TEST(SignatureLines, ExactLinesOfBothVoices) {
 
 } // namespace
 
+#include "KnownValueRun.h"
 #include "PastedCases.h"
 #include "PastedValue.h"
 
@@ -1242,6 +1243,22 @@ DigestList madeOnly(const DigestList& all, DigestSet made, bool six) {
         if (made.has(static_cast<DigestKind>(i)) || (six && i < kDigestCount))
             list[i] = all[i];
     return list;
+}
+
+// The same decision: what decided it, and the same note, row for row with the same fields.
+void expectSameDecision(const KnownValueCheck& check, const KnownValueCheck& expected) {
+    EXPECT_EQ(check.finding, expected.finding);
+    EXPECT_EQ(check.algorithm, expected.algorithm);
+    EXPECT_EQ(check.line, expected.line);
+    EXPECT_EQ(check.digits, expected.digits);
+    EXPECT_EQ(check.at, expected.at);
+    ASSERT_EQ(check.note.size(), expected.note.size());
+    for (std::size_t i = 0; i < check.note.size(); ++i) {
+        const Phrase* row = std::get_if<Phrase>(&check.note[i]);
+        const Phrase* expectedRow = std::get_if<Phrase>(&expected.note[i]);
+        ASSERT_TRUE(row && expectedRow) << "no signature in these notes";
+        EXPECT_TRUE(*row == *expectedRow) << row->plain() << " / " << expectedRow->plain();
+    }
 }
 
 // What each read of a check makes, for the window (with its six) and the command
@@ -1308,9 +1325,180 @@ TEST(KnownValuePlan, TheFirstReadMakesTheLikelyDigestAndAMismatchTheOthersOfItsL
                 check = checkPastedValue(madeOnly(all, plan.first.with(plan.second), six), c.selected, value,
                                          "abc.txt", c.how);
             EXPECT_EQ(check.verdict, whole.verdict) << six;
-            EXPECT_EQ(check.note, whole.note) << six;
+            expectSameDecision(check, whole);
         }
     }
+}
+
+// The run reads what the plan calls for and no more: the window, holding its six,
+// reads only beyond them and notes every read as a further one; the command line
+// reads the file first, in one read when it cannot be read twice, and a value that
+// names no algorithm, or whose signature is refused, is compared with nothing.
+TEST(KnownValueRun, ReadsWhatThePlanCallsForAndNotesTheFurtherReads) {
+    using K = DigestKind;
+    using F = KnownValueCheck::Finding;
+    const DigestList all = abcDigests();
+    const DigestList six(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kDigestCount));
+    const std::string blake2bLine = "BLAKE2b (abc.txt) = " + pasted::blake2b;
+    const struct Case {
+        const char* what;
+        std::string text;
+        std::optional<K> selected;
+        bool window, standIn, rereadable;
+        std::vector<DigestSet> reads;
+        Verdict verdict;
+        F finding;
+        std::optional<K> algorithm;
+        std::size_t noteParts;
+    } cases[] = {
+        {"window: a bare SM3",
+         pasted::sm3,
+         K::Sha256,
+         true,
+         false,
+         true,
+         {{K::Sha3_256, K::Sm3}},
+         Verdict::Match,
+         F::Same,
+         K::Sm3,
+         2},
+        {"window: a bare SHA-256",
+         pasted::sha256,
+         K::Sha256,
+         true,
+         false,
+         true,
+         {},
+         Verdict::Match,
+         F::Same,
+         K::Sha256,
+         0},
+        {"window: a BLAKE2b line",
+         blake2bLine,
+         K::Md5,
+         true,
+         false,
+         true,
+         {{K::Blake2b}},
+         Verdict::Match,
+         F::Same,
+         K::Blake2b,
+         2},
+        {"command line: a bare SM3",
+         pasted::sm3,
+         K::Sha256,
+         false,
+         false,
+         true,
+         {{K::Sha256}, {K::Sha3_256, K::Sm3}},
+         Verdict::Match,
+         F::Same,
+         K::Sm3,
+         2},
+        {"command line: a bare SM3 from a pipe",
+         pasted::sm3,
+         K::Sha256,
+         false,
+         false,
+         false,
+         {{K::Sha256, K::Sha3_256, K::Sm3}},
+         Verdict::Match,
+         F::Same,
+         K::Sm3,
+         1},
+        {"command line: a BLAKE2b line, MD5 standing in",
+         blake2bLine,
+         K::Md5,
+         false,
+         true,
+         true,
+         {{K::Blake2b}},
+         Verdict::Match,
+         F::Same,
+         K::Blake2b,
+         1},
+        {"command line: a wrong SHA-1",
+         pasted::sha1.substr(0, 39) + "e",
+         K::Sha1,
+         false,
+         false,
+         true,
+         {{K::Sha1}},
+         Verdict::Mismatch,
+         F::DiffersAt,
+         K::Sha1,
+         1},
+        {"command line: no algorithm",
+         "checksum please",
+         std::nullopt,
+         false,
+         false,
+         true,
+         {},
+         Verdict::Mismatch,
+         F::NoAlgorithm,
+         std::nullopt,
+         1},
+        {"command line: no algorithm, from a pipe",
+         "checksum please",
+         std::nullopt,
+         false,
+         false,
+         false,
+         {{}},
+         Verdict::Mismatch,
+         F::NoAlgorithm,
+         std::nullopt,
+         1},
+        {"command line: a signed list not yet checked",
+         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + pasted::sha256 + "  abc.txt\n",
+         K::Sha256,
+         false,
+         false,
+         true,
+         {},
+         Verdict::Mismatch,
+         F::SignatureRefused,
+         std::nullopt,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KnownValueQuestion question;
+        question.pasted = readPastedValue(c.text);
+        question.selected = c.selected;
+        question.standIn = c.standIn;
+        question.rereadable = c.rereadable;
+        question.fileName = "abc.txt";
+        if (c.window)
+            question.made = six;
+        std::vector<DigestSet> reads;
+        const auto check = runKnownValueCheck(question, [&](DigestSet digests) -> std::optional<DigestList> {
+            reads.push_back(digests);
+            return madeOnly(all, digests, false);
+        });
+        ASSERT_TRUE(check.has_value());
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(check->verdict, c.verdict);
+        EXPECT_EQ(check->finding, c.finding);
+        EXPECT_EQ(check->algorithm, c.algorithm);
+        EXPECT_EQ(check->note.size(), c.noteParts);
+    }
+}
+
+// A read that ends the run (a cancel, or a failure its caller has said) leaves no verdict.
+TEST(KnownValueRun, AReadThatEndsTheRunLeavesNoVerdict) {
+    KnownValueQuestion question;
+    question.pasted = readPastedValue(pasted::sm3);
+    question.selected = DigestKind::Sha256;
+    question.fileName = "abc.txt";
+    int reads = 0;
+    const auto ended = [&](DigestSet) -> std::optional<DigestList> {
+        ++reads;
+        return std::nullopt;
+    };
+    EXPECT_FALSE(runKnownValueCheck(question, ended).has_value());
+    EXPECT_EQ(reads, 1);
 }
 
 // A further read of a file that changed since its report makes nothing: a line

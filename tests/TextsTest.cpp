@@ -2,6 +2,7 @@
 // language file says its source's text with the same placeholders and line breaks.
 #include "Catalog.h"
 #include "MessageLanguage.h"
+#include "NoteLine.h"
 #include "Phrase.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,28 @@ TEST(Catalog, EveryNoteBeginsWithTheNoteStartInEveryLanguage) {
                 EXPECT_TRUE(row.text.starts_with(own->text)) << language << ": " << row.text;
             }
     }
+}
+
+// A known-value note says its start once: each later part loses its own, whether it
+// has one (a row of the catalog) or not (a signature's line).
+TEST(NoteLine, PartsJoinUnderOneStart) {
+    const struct {
+        std::vector<std::string> parts;
+        std::string line;
+    } cases[] = {
+        {{}, ""},
+        {{"说明：校验值从第 1 个字符起不同"}, "说明：校验值从第 1 个字符起不同"},
+        {{"说明：又读了一遍文件，算出 SHA3-256、SM3",
+          "说明：这是 SHA3-256 校验值，与文件相符，不是 SHA256 校验值"},
+         "说明：又读了一遍文件，算出 SHA3-256、SM3；这是 SHA3-256 校验值，与文件相符，不是 SHA256 校验值"},
+        {{"签名无效：清单可能被篡改过!"}, "说明：签名无效：清单可能被篡改过!"},
+        {{"签名有效：由 密钥指纹 AB 签名（GnuPG 认定此密钥的有效性：完全）", "签名块之外粘贴的内容没有读",
+          "说明：这一行写的文件名是 a.iso，不是 abc.txt"},
+         "说明：签名有效：由 密钥指纹 AB 签名（GnuPG 认定此密钥的有效性：完全）；签名块之外粘贴的内容没有读；"
+         "这一行写的文件名是 a.iso，不是 abc.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jiaoyan::noteLine(c.parts), c.line);
 }
 
 // A Chinese locale shows the Chinese texts exactly as the C locale does: only the

@@ -29,6 +29,8 @@ public:
     // In the user's language.
     std::string shown() const;
     bool empty() const;
+    // The same row (or words) with the same fields.
+    bool operator==(const Phrase&) const = default;
 
 private:
     std::string said(bool translated) const;

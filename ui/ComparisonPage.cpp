@@ -63,7 +63,7 @@ Handler ComparisonPage::comparison() {
             bytes->cancel();
             co_return;
         }
-        if (bytes->comparison() == ContentOutcome::Status::Identical) {
+        if (bytes->takeResult() == ContentOutcome::Status::Identical) {
             co_await InformationBox(compareText(Verdict::Match));
             co_return;
         }

@@ -20,10 +20,10 @@ void DigestSlot::collectMd2() {
     if (!m_md2 || !m_md2->isFinished())
         return;
     // A file changed since its report has no MD2: no verdict may mix two versions.
-    FileReport md2 = m_md2->result();
+    const std::optional<FileReport> md2 = m_md2->takeResult();
     if (!m_list.empty())
         m_list[static_cast<std::size_t>(DigestKind::Md2)] =
-            md2.digests.empty() ? std::string() : md2.digests.front();
+            !md2 || md2->digests.empty() ? std::string() : md2->digests.front();
     m_md2.reset();
 }
 

@@ -26,7 +26,7 @@ public:
     const FileIdentity& identity() const { return m_identity; }
 
     bool md2Pending() const { return m_md2 != nullptr; }
-    std::shared_ptr<DigestTask> md2Task() const { return m_md2; }
+    std::shared_ptr<Task<FileReport>> md2Task() const { return m_md2; }
     // Puts the MD2 into the list once it has finished.
     void collectMd2();
 
@@ -34,7 +34,7 @@ public:
 
 private:
     DigestList& m_list;
-    std::shared_ptr<DigestTask> m_md2;
+    std::shared_ptr<Task<FileReport>> m_md2;
     std::string m_path;
     FileIdentity m_identity;
 };

@@ -93,51 +93,44 @@ DigestJob DigestTask::jobFor(DigestSet digests, std::uint64_t before, std::uint6
     return job;
 }
 
-std::shared_ptr<DigestTask> DigestTask::start(const std::string& path, DigestSet digests,
-                                              std::optional<FileIdentity> expected) {
-    std::shared_ptr<DigestTask> task(new DigestTask);
-    task->m_fileName = shownName(fileNameOf(path));
+std::shared_ptr<Task<FileReport>> DigestTask::start(const std::string& path, DigestSet digests,
+                                                    std::optional<FileIdentity> expected) {
+    std::shared_ptr<Task<FileReport>> task(new Task<FileReport>(shownName(fileNameOf(path))));
     DigestJob job = task->jobFor(digests);
     job.expected = expected;
-    DigestTask* t = task.get();
-    launch(task, [t, path, job] {
-        FileReport report = reportOf(path, job);
-        std::lock_guard lock(t->m_mutex);
-        t->m_result = std::move(report);
-    });
+    launchWork<FileReport>(task, [path, job] { return reportOf(path, job); });
     return task;
 }
 
-std::shared_ptr<DigestTask> DigestTask::startComparison(const std::string& path1, const FileIdentity& version1,
-                                                        const std::string& path2, const FileIdentity& version2) {
-    std::shared_ptr<DigestTask> task(new DigestTask);
-    task->m_fileName = shownName(fileNameOf(path1)) + "\n" + shownName(fileNameOf(path2));
+std::shared_ptr<Task<ContentOutcome::Status>> DigestTask::startComparison(const std::string& path1,
+                                                                          const FileIdentity& version1,
+                                                                          const std::string& path2,
+                                                                          const FileIdentity& version2) {
+    using Status = ContentOutcome::Status;
+    std::shared_ptr<Task<Status>> task(
+        new Task<Status>(shownName(fileNameOf(path1)) + "\n" + shownName(fileNameOf(path2))));
     ContentJob job;
     job.cancel = &task->m_cancel;
     job.expected = {version1, version2};
     job.progress = [t = task.get()](std::uint64_t done, std::uint64_t total) { t->progress(done, total); };
-    DigestTask* t = task.get();
-    launch(task, [t, path1, path2, job] {
-        ContentOutcome::Status status = ContentOutcome::Status::Unreadable;
+    launchWork<Status>(task, [path1, path2, job] {
         try {
-            status = compareContents(path1, path2, job).status;
+            return compareContents(path1, path2, job).status;
         } catch (...) {
+            return Status::Unreadable;
         }
-        std::lock_guard lock(t->m_mutex);
-        t->m_comparison = status;
     });
     return task;
 }
 
-std::shared_ptr<DigestTask> DigestTask::startListCheck(const std::vector<std::string>& lists, std::size_t kept) {
-    std::shared_ptr<DigestTask> task(new DigestTask);
-    task->m_fileName = shownName(fileNameOf(lists.front())) + (lists.size() > 1 ? " …" : "");
+std::shared_ptr<Task<ListsOutcome>> DigestTask::startListCheck(const std::vector<std::string>& lists,
+                                                               std::size_t kept) {
+    std::shared_ptr<Task<ListsOutcome>> task(
+        new Task<ListsOutcome>(shownName(fileNameOf(lists.front())) + (lists.size() > 1 ? " …" : "")));
     DigestJob job = task->jobFor(DigestSet::report());
-    DigestTask* t = task.get();
-    launch(task, [t, lists, kept, job] {
-        ListsOutcome outcome;
+    launchWork<ListsOutcome>(task, [t = task.get(), lists, kept, job] {
         try {
-            outcome = checkDropped(
+            return checkDropped(
                 lists,
                 [t](const ListsProgress& p) {
                     t->progress(p.bytesDone, p.bytesTotal);
@@ -145,23 +138,7 @@ std::shared_ptr<DigestTask> DigestTask::startListCheck(const std::vector<std::st
                 },
                 job, kept);
         } catch (...) {
-            outcome = {}; // nothing escapes: no results, as it always was
-        }
-        std::lock_guard lock(t->m_mutex);
-        t->m_lists = std::move(outcome);
-    });
-    return task;
-}
-
-std::shared_ptr<DigestTask> DigestTask::startWork(const std::string& name, std::function<void(DigestTask&)> work) {
-    std::shared_ptr<DigestTask> task(new DigestTask);
-    task->m_fileName = name;
-    DigestTask* t = task.get();
-    launch(task, [t, work = std::move(work)] {
-        try {
-            work(*t);
-        } catch (...) {
-            // The caller finds no results, as after a cancel.
+            return ListsOutcome{}; // nothing escapes: no results, as it always was
         }
     });
     return task;
@@ -222,21 +199,6 @@ void DigestTask::run(const std::shared_ptr<DigestTask>& task, const std::functio
 bool DigestTask::isFinished() const {
     std::lock_guard lock(m_mutex);
     return m_finished;
-}
-
-FileReport DigestTask::result() const {
-    std::lock_guard lock(m_mutex);
-    return m_result;
-}
-
-ContentOutcome::Status DigestTask::comparison() const {
-    std::lock_guard lock(m_mutex);
-    return m_comparison;
-}
-
-ListsOutcome DigestTask::listsOutcome() const {
-    std::lock_guard lock(m_mutex);
-    return m_lists;
 }
 
 bool DigestTask::cancelAllAndWait(int ms) {

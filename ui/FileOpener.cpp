@@ -94,25 +94,30 @@ void FileOpener::show(DropObject* area) const {
 void FileOpener::openFiles(const std::vector<std::string>& paths) {
     if (paths.empty())
         return;
-    auto listAmong = std::make_shared<bool>(false);
-    auto task = DigestTask::startWork(shownName(fileNameOf(paths.front())), [paths, listAmong](DigestTask&) {
-        *listAmong = std::any_of(paths.begin(), paths.end(), isChecksumList);
+    auto task = DigestTask::startWork<bool>(shownName(fileNameOf(paths.front())), [paths](DigestTask&) {
+        return std::any_of(paths.begin(), paths.end(), isChecksumList);
     });
     ++m_opening;
     if (task->isFinished()) {
         --m_opening;
-        route(paths, *listAmong);
+        routeFound(paths, *task);
         return;
     }
     auto* wait = new QObject(this);
-    connect(DigestTask::events(), &TaskEvents::finished, wait, [this, wait, task, paths, listAmong] {
+    connect(DigestTask::events(), &TaskEvents::finished, wait, [this, wait, task, paths] {
         if (!task->isFinished() || !wait->parent())
             return;
         wait->setParent(nullptr); // answered once
         wait->deleteLater();
         --m_opening;
-        route(paths, *listAmong);
+        routeFound(paths, *task);
     });
+}
+
+void FileOpener::routeFound(const std::vector<std::string>& paths, Task<bool>& looked) {
+    if (looked.isCancelled())
+        return; // the tool is closing
+    route(paths, looked.takeResult().value_or(false));
 }
 
 void FileOpener::route(const std::vector<std::string>& paths, bool listAmong) {

@@ -9,6 +9,7 @@
 namespace jiaoyan::ui {
 
 class DropObject;
+template <class T> class Task;
 class MainWindow;
 
 // Files that arrive without a drag: a double click on a drop frame or Ctrl+O opens
@@ -43,6 +44,8 @@ protected:
 private:
     void remember(const QByteArrayList& dropped);
     void show(DropObject* area) const;
+    // Routes the paths once the look at them (whether a checksum list is among them) has finished.
+    void routeFound(const std::vector<std::string>& paths, Task<bool>& looked);
     void route(const std::vector<std::string>& paths, bool listAmong);
 
     MainWindow& m_window;

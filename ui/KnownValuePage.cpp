@@ -1,12 +1,17 @@
 #include "KnownValuePage.h"
 
 #include "Catalog.h"
+#include "KnownValueRun.h"
 #include "MainWindow.h"
 #include "MessageSink.h"
+#include "NoteLine.h"
 #include "PastedValue.h"
 #include "ProgressWindow.h"
+#include "SignatureLines.h"
 #include "UriList.h"
 #include "Verdicts.h"
+
+#include <variant>
 
 namespace jiaoyan::ui {
 
@@ -24,13 +29,18 @@ void KnownValuePage::take(std::vector<std::string> paths) { m_context.post(file(
 
 namespace {
 
-// The digests beyond the six a further read made; those of a file that changed
-// meanwhile stay empty and match nothing.
-void addFurtherDigests(DigestList& digests, const DigestOutcome& made) {
-    digests.resize(kAlgorithmCount);
-    for (std::size_t i = kDigestCount; i < kAlgorithmCount; ++i)
-        if (!made.texts[i].empty())
-            digests[i] = made.texts[i];
+// The note's parts as one line in the user's language; a signature says its lines.
+std::string noteText(const std::vector<NotePart>& note) {
+    std::vector<std::string> parts;
+    for (const NotePart& part : note) {
+        if (const Phrase* row = std::get_if<Phrase>(&part)) {
+            parts.push_back(row->shown());
+            continue;
+        }
+        for (const Phrase& line : signatureLines(std::get<ListSignature>(part), SignatureVoice::Window))
+            parts.push_back(line.shown());
+    }
+    return noteLine(parts);
 }
 
 } // namespace
@@ -45,50 +55,46 @@ Handler KnownValuePage::knownValue() {
     const int index = window.selectedAlgorithm();
     if (index < 0 || index >= static_cast<int>(kDigestCount))
         co_return;
-    const auto selected = static_cast<DigestKind>(index);
-    PastedValue pasted = readPastedValue(window.knownValueText().toStdString());
-    if (pasted.signature) {
+    KnownValueQuestion question;
+    question.selected = static_cast<DigestKind>(index);
+    question.fileName = fileName();
+    question.pasted = readPastedValue(window.knownValueText().toStdString());
+    if (question.pasted.signature) {
         // GnuPG checks a pasted signed list when the check runs, never as it is typed.
-        const auto checked = std::make_shared<PastedValue>(pasted);
-        const auto task = DigestTask::startWork(shownName(fileName()),
-                                                [checked](DigestTask&) { checkPastedSignature(*checked); });
+        const auto task = DigestTask::startWork<PastedValue>(shownName(question.fileName),
+                                                             [pasted = question.pasted](DigestTask&) mutable {
+                                                                 checkPastedSignature(pasted);
+                                                                 return pasted;
+                                                             });
         if (!co_await TaskWait(task, &window))
             co_return;
-        pasted = *checked;
+        // Work that failed leaves the paste unchecked, and its lines unread.
+        if (std::optional<PastedValue> checked = task->takeResult())
+            question.pasted = std::move(*checked);
     }
-    // The six are made on the drop; the plan says what the check reads beyond them.
-    const DigestPlan plan = digestPlanFor(pasted, selected, fileName());
     // MD2 is made beside the report; a check that needs it (selected, or a line's tag)
     // waits for it, or a wrong MD2 line naming the file would go unread.
+    const DigestPlan plan = digestPlanFor(question.pasted, *question.selected, question.fileName);
     if (plan.first.with(plan.second).has(DigestKind::Md2)) {
         if (!co_await TaskWait(pendingMd2Of(&m_check), &window))
             co_return;
         m_check.collectMd2();
     }
-    DigestList digests = m_check.list();
-    const DigestSet first = plan.first.beyondWindow();
-    if (!first.empty()) {
-        const auto [task, made] = furtherDigestsTask(first);
-        if (!co_await TaskWait(task, &window))
-            co_return;
-        addFurtherDigests(digests, *made);
+    question.made = m_check.list();
+    const auto task = checkTask(std::move(question));
+    if (!co_await TaskWait(task, &window)) {
+        task->cancel();
+        co_return;
     }
-    KnownValueCheck check = checkPastedValue(digests, selected, pasted, fileName());
-    const DigestSet second = plan.second.beyondWindow();
-    if (check.verdict == Verdict::Mismatch && !second.empty()) {
-        const auto [task, made] = furtherDigestsTask(second);
-        if (!co_await TaskWait(task, &window))
-            co_return;
-        addFurtherDigests(digests, *made);
-        check = checkPastedValue(digests, selected, pasted, fileName());
-        noteFurtherRead(check, second);
-    }
-    noteFurtherRead(check, first);
+    const std::optional<std::optional<KnownValueCheck>> check = task->takeResult();
+    if (!check || !*check)
+        co_return;
     // One note under the report, in place of an earlier one, while the box shows it.
+    const std::string note = noteText((*check)->note);
     const QByteArray& report = m_context.ownResult();
     if (!report.isEmpty())
-        window.setResultText(check.note.empty() ? report : report + QByteArray::fromStdString(check.note) + "\r\n");
-    co_await InformationBox(checkText(check.verdict));
+        window.setResultText(note.empty() ? report : report + QByteArray::fromStdString(note) + "\r\n");
+    co_await InformationBox(checkText((*check)->verdict));
 }
 
 void KnownValuePage::verify() { m_context.post(knownValue()); }
@@ -110,16 +116,29 @@ void KnownValuePage::followValue() {
         window.selectAlgorithm(static_cast<int>(indexOf(*kind)));
 }
 
-std::pair<std::shared_ptr<DigestTask>, std::shared_ptr<DigestOutcome>>
-KnownValuePage::furtherDigestsTask(DigestSet further) const {
-    auto made = std::make_shared<DigestOutcome>();
-    auto task = DigestTask::startWork(shownName(fileName()), [path = m_check.path(), identity = m_check.identity(),
-                                                              further, made](DigestTask& self) {
-        DigestJob job = self.jobFor(further);
-        job.expected = identity; // no verdict may mix two versions of the file
-        *made = digestFile(path, job);
-    });
-    return {task, made};
+std::shared_ptr<Task<std::optional<KnownValueCheck>>>
+KnownValuePage::checkTask(KnownValueQuestion question) const {
+    return DigestTask::startWork<std::optional<KnownValueCheck>>(
+        shownName(question.fileName), [question = std::move(question), path = m_check.path(),
+                                       identity = m_check.identity()](DigestTask& self) {
+            // Each read of the file the drop reported, and no other version: no verdict may
+            // mix two. Of a file that changed meanwhile, the digests stay empty and match nothing.
+            // The second read's progress goes on from the first's.
+            std::uint64_t before = 0;
+            const KnownValueRead read = [&](DigestSet further) -> std::optional<DigestList> {
+                DigestJob job = self.jobFor(further);
+                job.expected = identity;
+                job.progress = [&self, from = before](std::uint64_t done, std::uint64_t size) {
+                    self.progress(from + done, from + size);
+                };
+                const DigestOutcome made = digestFile(path, job);
+                if (made.status == DigestOutcome::Status::Cancelled)
+                    return std::nullopt;
+                before = self.bytesTotal();
+                return DigestList(made.texts.begin(), made.texts.end());
+            };
+            return runKnownValueCheck(question, read);
+        });
 }
 
 std::string KnownValuePage::fileName() const { return fileNameOf(m_check.path()); }

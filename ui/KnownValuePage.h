@@ -1,10 +1,10 @@
 #pragma once
 #include "DigestSlot.h"
+#include "KnownValueRun.h"
 #include "PageContext.h"
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace jiaoyan::ui {
@@ -27,9 +27,9 @@ private:
     Handler file(std::vector<std::string> paths);
     Handler knownValue();
     std::string fileName() const;
-    // The further digests of the file, in one read on a task's thread; the outcome
-    // is there once the task has finished.
-    std::pair<std::shared_ptr<DigestTask>, std::shared_ptr<DigestOutcome>> furtherDigestsTask(DigestSet further) const;
+    // The check of the dropped file on a task's thread: the digests beyond the six it
+    // calls for read from the file, the verdict and its note; none when a read was cancelled.
+    std::shared_ptr<Task<std::optional<KnownValueCheck>>> checkTask(KnownValueQuestion question) const;
 
     PageContext& m_context;
     DigestSlot m_check;

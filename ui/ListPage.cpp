@@ -148,7 +148,7 @@ Handler ListPage::check(std::vector<std::string> lists) {
     // has finished, however often the wait for it is cancelled too.
     while (!co_await TaskWait(task, &m_context.window()))
         task->cancel();
-    const ListsOutcome outcome = task->listsOutcome();
+    const ListsOutcome outcome = task->takePartialResult().value_or(ListsOutcome{});
     m_context.showResult(QByteArray::fromStdString(listReport(outcome)));
     co_await BoxFilled(m_context.window().resultBox());
     co_await InformationBox(verdictText(outcome, listsVerdict(outcome)).c_str());

@@ -49,13 +49,13 @@ std::vector<std::string> pathsOf(const QByteArrayList& dropped) {
     return paths;
 }
 
-std::vector<std::shared_ptr<DigestTask>> reportTask(const std::vector<std::string>& paths) {
+std::vector<std::shared_ptr<Task<FileReport>>> reportTask(const std::vector<std::string>& paths) {
     if (paths.size() != 1)
         return {};
     return {DigestTask::start(paths.front(), DigestSet::report())};
 }
 
-std::optional<FileReport> reportAfter(const std::vector<std::shared_ptr<DigestTask>>& task, bool waited,
+std::optional<FileReport> reportAfter(const std::vector<std::shared_ptr<Task<FileReport>>>& task, bool waited,
                                       const std::vector<std::string>& paths) {
     if (task.empty()) {
         FileReport several;
@@ -66,8 +66,8 @@ std::optional<FileReport> reportAfter(const std::vector<std::shared_ptr<DigestTa
         task.front()->cancel();
         return std::nullopt;
     }
-    FileReport report = task.front()->result();
-    if (report.status == DigestOutcome::Status::Cancelled)
+    std::optional<FileReport> report = task.front()->takeResult();
+    if (report && report->status == DigestOutcome::Status::Cancelled)
         return std::nullopt;
     return report;
 }

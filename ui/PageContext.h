@@ -17,6 +17,7 @@ namespace jiaoyan::ui {
 
 class DigestSlot;
 class DigestTask;
+template <class T> class Task;
 class MainWindow;
 
 // What the pages share: the window, the queue their handlers run in one after
@@ -60,10 +61,10 @@ std::vector<std::string> pathsOf(const QByteArrayList& dropped);
 
 // The report task of the paths dropped where one file is taken; none for several
 // paths: together they name no file.
-std::vector<std::shared_ptr<DigestTask>> reportTask(const std::vector<std::string>& paths);
+std::vector<std::shared_ptr<Task<FileReport>>> reportTask(const std::vector<std::string>& paths);
 // The report once the wait for `task` has ended: that of the file, or of the several
 // paths together; nothing when the wait or the task was cancelled.
-std::optional<FileReport> reportAfter(const std::vector<std::shared_ptr<DigestTask>>& task, bool waited,
+std::optional<FileReport> reportAfter(const std::vector<std::shared_ptr<Task<FileReport>>>& task, bool waited,
                                       const std::vector<std::string>& paths);
 
 // The MD2s still being made for these slots (no initializer lists: GCC 12 cannot

@@ -54,6 +54,9 @@ public:
     TaskWait(std::vector<std::shared_ptr<DigestTask>> tasks, QWidget* over, int delayMs = standardDelay());
     TaskWait(std::shared_ptr<DigestTask> task, QWidget* over, int delayMs = standardDelay())
         : TaskWait(std::vector<std::shared_ptr<DigestTask>>{std::move(task)}, over, delayMs) {}
+    template <class T>
+    TaskWait(const std::vector<std::shared_ptr<Task<T>>>& tasks, QWidget* over, int delayMs = standardDelay())
+        : TaskWait(std::vector<std::shared_ptr<DigestTask>>(tasks.begin(), tasks.end()), over, delayMs) {}
     ~TaskWait();
     TaskWait(const TaskWait&) = delete;
     TaskWait& operator=(const TaskWait&) = delete;

@@ -81,6 +81,12 @@ QByteArrayList folderReports(const FolderFiles& folder, DigestTask& self, Report
     return reports;
 }
 
+// The reports' text in pieces, and what a checksum list needs of each file reported.
+struct Reports {
+    QByteArrayList text;
+    std::shared_ptr<ReportedFiles> files;
+};
+
 // On a task's thread: the reports of the files dropped, or of those under a dropped
 // folder, in order; none when cancelled.
 QByteArrayList reportsOf(const std::vector<std::string>& paths, DigestTask& self, ReportedFiles& files) {
@@ -118,18 +124,20 @@ void SingleFilePage::clearOnOuterTabClick() {
 // No MD2 is made here. Several files, or the files of a folder, are reported one
 // after another under one progress window.
 Handler SingleFilePage::reports(std::vector<std::string> paths) {
-    auto text = std::make_shared<QByteArrayList>();
-    auto files = std::make_shared<ReportedFiles>();
-    auto task = DigestTask::startWork(shownName(fileNameOf(paths.front())), [paths, text, files](DigestTask& self) {
-        *text = reportsOf(paths, self, *files);
-    });
+    auto task =
+        DigestTask::startWork<Reports>(shownName(fileNameOf(paths.front())), [paths](DigestTask& self) {
+            Reports made{{}, std::make_shared<ReportedFiles>()};
+            made.text = reportsOf(paths, self, *made.files);
+            return made;
+        });
     if (!co_await TaskWait(task, &m_context.window())) {
         task->cancel();
         co_return;
     }
-    if (task->isCancelled() || text->isEmpty())
+    std::optional<Reports> made = task->takeResult();
+    if (!made || made->text.isEmpty())
         co_return;
-    m_context.showReports(std::exchange(*text, {}), std::move(files));
+    m_context.showReports(std::exchange(made->text, {}), std::move(made->files));
     co_await BoxFilled(m_context.window().resultBox());
 }
 
@@ -233,25 +241,29 @@ Handler SingleFilePage::savedList(bool sign) {
         !stale.empty() && co_await QuestionBox(shown("保存校验清单"), QString::fromStdString(staleQuestion(listPath, stale)));
 
     // Off the window's thread: a list of many files, a disk that is slow, a passphrase asked.
-    auto work = std::make_shared<SaveWork>();
-    auto task = DigestTask::startWork(shownName(fileNameOf(listPath)), [=](DigestTask& self) {
-        work->made = makeList(*files, listPath, format);
-        if (work->made.written == 0 || self.isCancelled())
-            return;
+    auto task = DigestTask::startWork<SaveWork>(shownName(fileNameOf(listPath)), [=](DigestTask& self) {
+        SaveWork work;
+        work.made = makeList(*files, listPath, format);
+        if (work.made.written == 0 || self.isCancelled())
+            return work;
         ListSave save;
         save.listPath = listPath;
-        save.bytes = std::move(work->made.bytes);
+        save.bytes = std::move(work.made.bytes);
         save.sign = sign;
-        work->saved = jiaoyan::saveList(save);
-        if (work->saved.saved && removeStale)
+        work.saved = jiaoyan::saveList(save);
+        if (work.saved.saved && removeStale)
             for (const std::string& s : stale)
                 if (std::remove(s.c_str()) != 0)
-                    work->notRemoved.push_back(s);
+                    work.notRemoved.push_back(s);
+        return work;
     });
     if (!co_await TaskWait(task, &m_context.window())) {
         task->cancel(); // nothing is saved once the list is made; a list being signed is whole or not at all
         co_return;
     }
+    const std::optional<SaveWork> work = task->takeResult();
+    if (!work)
+        co_return;
     co_await InformationBox(outcomeText(listPath, *work, !stale.empty() && !removeStale).c_str());
 }
 

@@ -6,6 +6,7 @@
 
 #include "Hex.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -62,6 +63,15 @@ DigestList madeOnly(DigestSet further) {
     return list;
 }
 
+// The same note, row for row with the same fields (no signature is checked here).
+bool sameRows(const std::vector<NotePart>& a, const std::vector<NotePart>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const NotePart& x, const NotePart& y) {
+        const Phrase* px = std::get_if<Phrase>(&x);
+        const Phrase* py = std::get_if<Phrase>(&y);
+        return px && py ? *px == *py : !px && !py;
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         suggestedAlgorithm(pasted, a.kind, "abc.txt");
         const KnownValueCheck check = checkPastedValue(kAbc, a.kind, pasted, "abc.txt");
         // A name may hold a line break (as coreutils escapes it); the note is one line whatever it names.
-        if (check.note.find_first_of("\r\n") != std::string::npos)
-            std::abort();
+        for (const NotePart& part : check.note)
+            if (const Phrase* row = std::get_if<Phrase>(&part);
+                row && row->plain().find_first_of("\r\n") != std::string::npos)
+                std::abort();
         if (check.verdict == Verdict::Match && !matchIsFounded(pasted, a.kind))
             std::abort();
         // Following the plan (the window's six made) gives what every digest gives.
@@ -83,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KnownValueCheck planned = checkPastedValue(madeOnly(plan.first), a.kind, pasted, "abc.txt");
         if (planned.verdict == Verdict::Mismatch)
             planned = checkPastedValue(madeOnly(plan.first.with(plan.second)), a.kind, pasted, "abc.txt");
-        if (planned.verdict != check.verdict || planned.note != check.note)
+        if (planned.verdict != check.verdict || planned.finding != check.finding ||
+            planned.algorithm != check.algorithm || planned.line != check.line ||
+            !sameRows(planned.note, check.note))
             std::abort();
     }
     return 0;

@@ -1,0 +1,13 @@
+#pragma once
+// A note under a verdict, made of parts, as one line in the user's language.
+#include <string>
+#include <vector>
+
+namespace jiaoyan {
+
+// `parts` (each already in the user's language) as one note: the note's start
+// ("说明：") once, then the parts joined by the catalog's break, each without a start
+// of its own. Empty for no parts.
+std::string noteLine(const std::vector<std::string>& parts);
+
+} // namespace jiaoyan
