@@ -14,6 +14,7 @@
 #include "ListWriting.h"
 #include "TerminalNames.h"
 #include "ListSignature.h"
+#include "SignatureNames.h"
 #include "SignatureLines.h"
 
 #include <algorithm>

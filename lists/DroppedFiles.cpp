@@ -1,12 +1,14 @@
 #include "DroppedFiles.h"
 
+#include "ClearsignedText.h"
 #include "FilePaths.h"
 #include "Hex.h"
 #include "ListLineReader.h"
 #include "ListSequence.h"
-#include "ListSignature.h"
 #include "ListText.h"
 #include "OwnList.h"
+#include "SignatureFilesBeside.h"
+#include "SignatureNames.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

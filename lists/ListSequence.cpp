@@ -1,5 +1,7 @@
 #include "ListSequence.h"
 
+#include "SignatureFilesBeside.h"
+
 #include <string_view>
 
 namespace jiaoyan {
@@ -30,7 +32,7 @@ ReadList readList(const std::string& path, bool regularOnly) {
     // Read once: the lines checked and the bytes a signature is checked against are the same.
     std::optional<std::string> text = ListText::read(path, regularOnly, read.error);
     if (text)
-        read.gathered = gatherListSignatures(path, std::move(*text));
+        read.gathered = gatherListSignatures(path, std::move(*text), detachedSignaturesOf(path));
     return read;
 }
 
