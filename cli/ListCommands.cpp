@@ -11,6 +11,7 @@
 #include "ListSaving.h"
 #include "ListSequence.h"
 #include "NamedInput.h"
+#include "PathReason.h"
 #include "ListWriting.h"
 #include "TerminalNames.h"
 #include "ListSignature.h"
@@ -138,13 +139,13 @@ std::string xxhsumListName(const std::string& list) { return checkedName(list ==
 // xxhsum says of an entry it cannot open where the list names it, on standard output.
 std::string unreadableAtLine(const std::string& list, const ListItem& item, const EntryResult& result) {
     return xxhsumListName(list) + ":" + std::to_string(item.entry.lineNumber) + ": Could not open or read '" +
-           checkedName(item.entry.name) + "': " + result.reason + ".\n";
+           checkedName(item.entry.name) + "': " + result.reason.plain() + ".\n";
 }
 
 // A file that opens but cannot be read: xxhsum gives up on all its lists there. Of
 // the reasons unreadableReason gives, a folder's and that of a failing read.
 bool opensButFailsToRead(const EntryResult& result) {
-    return result.reason == std::strerror(EISDIR) || result.reason == std::strerror(EIO);
+    return result.reason.plain() == std::strerror(EISDIR) || result.reason.plain() == std::strerror(EIO);
 }
 constexpr const char* kXxhsumReadFailure = "Error: a failure occurred reading the input file.";
 
@@ -166,9 +167,9 @@ void startList(const ListSequence::List& list, const VerifyOptions& options, con
         // coreutils opens a folder and fails to read it.
         if (!xxhsum)
             complain(shownListName(list.path) + ": " +
-                     (isFolder(list.path) ? std::string("read error") : list.opened.error));
+                     (isFolder(list.path) ? std::string("read error") : list.opened.error.plain()));
         else if (!isFolder(list.path))
-            say("Error: Could not open '" + xxhsumListName(list.path) + "': " + list.opened.error);
+            say("Error: Could not open '" + xxhsumListName(list.path) + "': " + list.opened.error.plain());
     } else if (!options.saying(toolOf(counts)).status || signature.fails())
         for (const std::string& line : signatureLinesForScripts(signature))
             complain(shownListName(list.path) + ": " + line);
@@ -202,7 +203,7 @@ bool answerEntry(const std::string& list, const ListItem& item, const EntryResul
                 out(unreadableAtLine(list, item, result));
             break;
         }
-        complain(quotedName(entry.name) + ": " + result.reason); // said even with --status
+        complain(quotedName(entry.name) + ": " + result.reason.plain()); // said even with --status
         if (!saying.status)
             out(checkedName(entry.name) + ": FAILED open or read\n");
         break;
@@ -256,7 +257,7 @@ bool endXxhsumList(const ListSequence::List& list, const VerifyOptions& options,
         return false; // said at its start
     if (!list.readError.empty()) {
         say(shownList + (list.readErrorLine ? ":" + std::to_string(list.readErrorLine) : "") + ": " +
-            list.readError);
+            list.readError.plain());
     }
     if (counts.entries == 0)
         say(shownList + ": no properly formatted xxHash checksum lines found");
@@ -278,7 +279,7 @@ bool endList(const ListSequence::List& list, const VerifyOptions& options, const
         if (!list.opened.error.empty() || list.opened.refused)
             return false; // said at its start
         if (!list.readError.empty()) {
-            complain(shownList + ": " + list.readError);
+            complain(shownList + ": " + list.readError.plain());
             return false;
         }
         if (counts.entries == 0) {
@@ -546,7 +547,7 @@ int writeList(const std::vector<std::string>& args) {
         if (!outcome.ok()) {
             bool missing = false;
             const std::string reason = outcome.openError ? std::strerror(outcome.openError)
-                                                         : unreadableReason(file, missing, outcome);
+                                                         : unreadableReason(file, missing, outcome).plain();
             if (algorithmOf(*kind).tool == ListTool::Xxhsum)
                 complainAsXxhsum(file, reason);
             else
@@ -624,12 +625,8 @@ int checkBeside(const std::vector<std::string>& args) {
     }
     if (!path)
         return -1;
-    struct stat st {};
-    if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        const std::string why = S_ISDIR(st.st_mode) ? Phrase::systemError(EISDIR).shown()
-                                : st.st_mode        ? Catalog::text("Not a regular file")
-                                                    : Phrase::systemError(errno).shown();
-        complain(quotedName(*path) + ": " + why);
+    if (const std::optional<Phrase> why = whyNotRegular(*path)) {
+        complain(quotedName(*path) + ": " + why->shown());
         return 2;
     }
     const std::vector<std::string> lists = listsBeside(*path);
@@ -648,7 +645,7 @@ int checkBeside(const std::vector<std::string>& args) {
         return 2;
     }
     if (decision.verdict == FileDecision::Verdict::Unreadable) {
-        complain(quotedName(*path) + ": " + Phrase::row(file.unreadableReason).shown());
+        complain(quotedName(*path) + ": " + file.unreadableReason.shown());
         return 2;
     }
     std::fputs(checkText(decision.verdict == FileDecision::Verdict::Intact ? Verdict::Match : Verdict::Mismatch),

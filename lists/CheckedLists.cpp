@@ -111,7 +111,7 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
             disguised.push_back(std::move(entry));
     }
     if (!text.error().empty()) {
-        checked.error = Phrase::row(text.error()); // the system's words, or a row of the lists
+        checked.error = text.error();
         return;
     }
     for (std::size_t f = 0; f < files.size(); ++f) {
@@ -275,7 +275,8 @@ std::vector<ReadList> listsSpeakingFor(const std::vector<std::string>& lists, co
         if (size <= kMaxListBytes && listBytes + size > kMaxListBytes) {
             ReadList refused;
             refused.path = path;
-            refused.error = "more checksum lists beside the file than any publisher writes: not read";
+            refused.error =
+                Phrase::row("more checksum lists beside the file than any publisher writes: not read");
             speaking.push_back(std::move(refused));
             continue;
         }
@@ -326,7 +327,7 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
         const std::string path = read.path;
         OpenedList opened = openRead(std::move(read), {});
         readBareDigestAsLine(path, opened);
-        outcome.lists.push_back({path, Phrase::row(opened.error), opened.signature, 0, {}, 0});
+        outcome.lists.push_back({path, opened.error, opened.signature, 0, {}, 0});
         readListFor(outcome.lists.size() - 1, path, opened, files, plainFiles, outcome.lists.back(), perFile);
     }
     ListsProgress p;
@@ -391,7 +392,7 @@ ListsOutcome checkLists(const std::vector<std::string>& lists,
     for (const std::string& path : lists) {
         opened.push_back(openList(path, true, {}));
         readBareDigestAsLine(path, opened.back());
-        outcome.lists.push_back({path, Phrase::row(opened.back().error), opened.back().signature, 0, {}, 0});
+        outcome.lists.push_back({path, opened.back().error, opened.back().signature, 0, {}, 0});
         if (!opened.back().lines)
             continue;
         ListText& text = *opened.back().lines;

@@ -110,9 +110,9 @@ Reading lookAt(const std::string& path, const std::string* named, bool hinted) {
         return {true, false, false, true};
     if (static_cast<std::uint64_t>(st.st_size) > kMaxListBytes)
         return {false, false, true, true}; // no list is that large: a download
-    std::string error;
+    Phrase error;
     std::optional<ListText> text = ListText::open(path, error);
-    if (!text && error == kKernelFileText)
+    if (!text && error.plain() == kKernelFileText)
         return {false, false, true, false, true};
     if (!text)
         return {true, false, false, true};

@@ -88,7 +88,7 @@ bool ListSequence::next(ListItem& item) {
         if (read == ListLineReader::Read::Skipped)
             continue;
         if (read == ListLineReader::Read::TooLong) {
-            list.readError = "Error: Line too long.";
+            list.readError = Phrase::row("Error: Line too long.");
             list.readErrorLine = m_lineNumber;
             list.opened.lines.reset(); // the list ends here, as at the end of its text
             continue;

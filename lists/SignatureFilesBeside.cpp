@@ -9,7 +9,7 @@
 namespace jiaoyan {
 
 bool holdsClearsignedText(const std::string& path) {
-    std::string error;
+    Phrase error;
     std::optional<ListText> text = ListText::open(path, error);
     std::string line;
     for (bool first = true; text && text->next(line); first = false) {
