@@ -1,9 +1,9 @@
 #pragma once
 // Whether a checksum list is what its publisher signed: every OpenPGP signature file
 // given for it (those beside it, as lists/ names them) and the list itself when
-// clearsigned, each checked against the user's keyring and any key files named, through GPGME. The
-// user's GnuPG home is only read: the check runs in a home of its own, made and
-// removed for it. A signature that cannot be checked at all fails its list.
+// clearsigned, each checked against the user's keyring and any key files named,
+// through GPGME. The user's GnuPG home is only read: the check runs in a home of its
+// own, made and removed for it. A signature that cannot be checked at all fails its list.
 //
 // The check also gives the text that may be read as the list: for a detached
 // signature the very bytes it verified, for a clearsigned list only the plaintext
