@@ -15,9 +15,11 @@
 #include "ListSaving.h"
 #include "ListSequence.h"
 #include "NamedInput.h"
+#include "PathReason.h"
 #include "ListWriting.h"
 #include "TerminalNames.h"
 #include "ListSignature.h"
+#include "SignatureNames.h"
 #include "SignatureLines.h"
 
 #include <algorithm>
@@ -135,13 +137,13 @@ std::string xxhsumListName(const std::string& list) { return checkedName(list ==
 // xxhsum says of an entry it cannot open where the list names it, on standard output.
 std::string unreadableAtLine(const std::string& list, const ListItem& item, const EntryResult& result) {
     return xxhsumListName(list) + ":" + std::to_string(item.entry.lineNumber) + ": Could not open or read '" +
-           checkedName(item.entry.name) + "': " + result.reason + ".\n";
+           checkedName(item.entry.name) + "': " + result.reason.plain() + ".\n";
 }
 
 // A file that opens but cannot be read: xxhsum gives up on all its lists there. Of
 // the reasons unreadableReason gives, a folder's and that of a failing read.
 bool opensButFailsToRead(const EntryResult& result) {
-    return result.reason == std::strerror(EISDIR) || result.reason == std::strerror(EIO);
+    return result.reason.plain() == std::strerror(EISDIR) || result.reason.plain() == std::strerror(EIO);
 }
 constexpr const char* kXxhsumReadFailure = "Error: a failure occurred reading the input file.";
 
@@ -163,9 +165,9 @@ void startList(const ListSequence::List& list, const VerifyOptions& options, con
         // coreutils opens a folder and fails to read it.
         if (!xxhsum)
             complain(shownListName(list.path) + ": " +
-                     (isFolder(list.path) ? std::string("read error") : list.opened.error));
+                     (isFolder(list.path) ? std::string("read error") : list.opened.error.plain()));
         else if (!isFolder(list.path))
-            say("Error: Could not open '" + xxhsumListName(list.path) + "': " + list.opened.error);
+            say("Error: Could not open '" + xxhsumListName(list.path) + "': " + list.opened.error.plain());
     } else if (!options.saying(toolOf(counts)).status || signature.fails())
         for (const Phrase& line : signatureLines(signature, SignatureVoice::Terminal))
             complain(shownListName(list.path) + ": " + line.shown());
@@ -199,7 +201,7 @@ bool answerEntry(const std::string& list, const ListItem& item, const EntryResul
                 out(unreadableAtLine(list, item, result));
             break;
         }
-        complain(quotedName(entry.name) + ": " + result.reason); // said even with --status
+        complain(quotedName(entry.name) + ": " + result.reason.plain()); // said even with --status
         if (!saying.status)
             out(checkedName(entry.name) + ": FAILED open or read\n");
         break;
@@ -275,7 +277,7 @@ void endXxhsumList(const ListSequence::List& list, const VerifyOptions& options,
     const std::string shownList = xxhsumListName(list.path);
     if (judgement.kind == ListJudgement::Kind::ReadFailed)
         say(shownList + (list.readErrorLine ? ":" + std::to_string(list.readErrorLine) : "") + ": " +
-            list.readError);
+            list.readError.plain());
     const ListCounts& counts = judgement.counts;
     if (counts.entries == 0)
         say(shownList + ": no properly formatted xxHash checksum lines found");
@@ -292,7 +294,7 @@ void endCoreutilsList(const ListSequence::List& list, const VerifyOptions& optio
     const std::string shownList = shownListName(list.path);
     switch (judgement.kind) {
     case ListJudgement::Kind::NotOpened: return; // said at its start
-    case ListJudgement::Kind::ReadFailed: complain(shownList + ": " + list.readError); return;
+    case ListJudgement::Kind::ReadFailed: complain(shownList + ": " + list.readError.plain()); return;
     case ListJudgement::Kind::NoEntries:
         complain(shownList + ": no properly formatted checksum lines found");
         return;
@@ -540,7 +542,7 @@ int writeList(const std::vector<std::string>& args) {
         if (!outcome.ok()) {
             bool missing = false;
             const std::string reason = outcome.openError ? std::strerror(outcome.openError)
-                                                         : unreadableReason(file, missing, outcome);
+                                                         : unreadableReason(file, missing, outcome).plain();
             if (algorithmOf(*kind).tool == ListTool::Xxhsum)
                 complainAsXxhsum(file, reason);
             else
@@ -618,12 +620,8 @@ int checkBeside(const std::vector<std::string>& args) {
     }
     if (!path)
         return -1;
-    struct stat st {};
-    if (::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        const std::string why = S_ISDIR(st.st_mode) ? Phrase::systemError(EISDIR).shown()
-                                : st.st_mode        ? Catalog::text("Not a regular file")
-                                                    : Phrase::systemError(errno).shown();
-        complain(quotedName(*path) + ": " + why);
+    if (const std::optional<Phrase> why = whyNotRegular(*path)) {
+        complain(quotedName(*path) + ": " + why->shown());
         return 2;
     }
     const std::vector<std::string> lists = listsBeside(*path);
@@ -642,7 +640,7 @@ int checkBeside(const std::vector<std::string>& args) {
         return 2;
     }
     if (decision.verdict == FileDecision::Verdict::Unreadable) {
-        complain(quotedName(*path) + ": " + Phrase::row(file.unreadableReason).shown());
+        complain(quotedName(*path) + ": " + file.unreadableReason.shown());
         return 2;
     }
     std::fputs(checkText(decision.verdict == FileDecision::Verdict::Intact ? Verdict::Match : Verdict::Mismatch),

@@ -113,7 +113,7 @@ void readListFor(std::size_t index, const std::string& path, OpenedList& opened,
             disguised.push_back(std::move(entry));
     }
     if (!text.error().empty()) {
-        checked.error = Phrase::row(text.error()); // the system's words, or a row of the lists
+        checked.error = text.error();
         return;
     }
     for (std::size_t f = 0; f < files.size(); ++f) {
@@ -283,7 +283,8 @@ std::vector<ReadList> listsSpeakingFor(const std::vector<std::string>& lists, co
         if (size <= kMaxListBytes && listBytes + size > kMaxListBytes) {
             ReadList refused;
             refused.path = path;
-            refused.error = "more checksum lists beside the file than any publisher writes: not read";
+            refused.error =
+                Phrase::row("more checksum lists beside the file than any publisher writes: not read");
             speaking.push_back(std::move(refused));
             continue;
         }
@@ -335,7 +336,7 @@ ListsOutcome checkFiles(const std::vector<std::string>& lists,
         OpenedList opened = openRead(std::move(read), {});
         readBareDigestAsLine(path, opened);
         outcome.lists.push_back(
-            {.path = path, .error = Phrase::row(opened.error), .signature = opened.signature});
+            {.path = path, .error = opened.error, .signature = opened.signature});
         readListFor(outcome.lists.size() - 1, path, opened, files, plainFiles, outcome.lists.back(), perFile);
     }
     ListsProgress p;
@@ -401,7 +402,7 @@ ListsOutcome checkLists(const std::vector<std::string>& lists,
         opened.push_back(openList(path, true, {}));
         readBareDigestAsLine(path, opened.back());
         outcome.lists.push_back(
-            {.path = path, .error = Phrase::row(opened.back().error), .signature = opened.back().signature});
+            {.path = path, .error = opened.back().error, .signature = opened.back().signature});
         if (!opened.back().lines)
             continue;
         ListText& text = *opened.back().lines;

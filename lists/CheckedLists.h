@@ -50,7 +50,7 @@ struct CheckedFile {
     std::size_t ok = 0, failed = 0, unreadable = 0;
     std::vector<std::size_t> lists{}; // the lists whose entries named it, each once
     std::vector<FileEntry> entries{}; // every entry that speaks for it, in list order
-    std::string unreadableReason{};   // why the file itself could not be read
+    Phrase unreadableReason{};       // why the file itself could not be read
 };
 
 struct ListsOutcome {

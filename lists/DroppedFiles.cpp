@@ -1,14 +1,16 @@
 #include "DroppedFiles.h"
 
 #include "AsciiText.h"
+#include "ClearsignedText.h"
 #include "FilePaths.h"
 #include "Hex.h"
 #include "ListLineReader.h"
 #include "ListNames.h"
 #include "ListSequence.h"
-#include "ListSignature.h"
 #include "ListText.h"
 #include "OwnList.h"
+#include "SignatureFilesBeside.h"
+#include "SignatureNames.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -90,9 +92,9 @@ Reading lookAt(const std::string& path, const std::string* named, bool hinted) {
         return kNotLookedInto;
     if (static_cast<std::uint64_t>(st.st_size) > kMaxListBytes)
         return {.unusable = true}; // no list is that large: a download
-    std::string error;
+    Phrase error;
     std::optional<ListText> text = ListText::open(path, error);
-    if (!text && error == kKernelFileText)
+    if (!text && error.plain() == kKernelFileText)
         return {.kernelFile = true};
     if (!text)
         return kNotLookedInto;

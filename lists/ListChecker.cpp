@@ -1,9 +1,11 @@
 #include "ListChecker.h"
 
 #include "Hex.h"
+#include "PathReason.h"
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,35 +56,33 @@ std::string NameLookup::otherPathOf(const std::string& name) const {
     return listFolder + "/" + name;
 }
 
-std::string unreadableReason(const std::string& path, bool& missing, const DigestOutcome& outcome) {
+Phrase unreadableReason(const std::string& path, bool& missing, const DigestOutcome& outcome) {
     struct stat st {};
     missing = false;
     if (::stat(path.c_str(), &st) != 0) {
         missing = errno == ENOENT;
-        return std::strerror(errno);
+        return Phrase::systemError(errno);
     }
-    if (S_ISDIR(st.st_mode))
-        return std::strerror(EISDIR);
-    if (!S_ISREG(st.st_mode))
-        return "Not a regular file";
+    if (std::optional<Phrase> why = whyNotRegular(st))
+        return *why;
     if (::access(path.c_str(), R_OK) != 0)
-        return std::strerror(errno);
+        return Phrase::systemError(errno);
     using Failure = DigestOutcome::Failure;
-    const char* const notAsRegular = "Cannot be read as a regular file";
+    const Phrase notAsRegular = Phrase::row("Cannot be read as a regular file");
     switch (outcome.failure) {
     case Failure::Open:
         // A lease held on the file refuses an open that does not wait.
         if (outcome.openError == EWOULDBLOCK || outcome.openError == EAGAIN)
             return notAsRegular;
         if (outcome.openError != 0)
-            return std::strerror(outcome.openError);
+            return Phrase::systemError(outcome.openError);
         break;
-    case Failure::Read: return std::strerror(EIO);
+    case Failure::Read: return Phrase::systemError(EIO);
     case Failure::NotAsItsSize: return notAsRegular;
     case Failure::Changed:
     case Failure::None: break;
     }
-    return "File changed as it was read";
+    return Phrase::row("File changed as it was read");
 }
 
 ListChecker::ListChecker(Settings settings) : m_settings(std::move(settings)) {
@@ -251,7 +251,8 @@ EntryResult ListChecker::resultOf(const Slot& slot) {
         return {EntryResult::Status::Cancelled, false, {}};
     if (!outcome.ok()) {
         EntryResult result{EntryResult::Status::Unreadable, false, {}};
-        result.reason = read.input ? std::strerror(EIO) : unreadableReason(read.path, result.missing, outcome);
+        result.reason =
+            read.input ? Phrase::systemError(EIO) : unreadableReason(read.path, result.missing, outcome);
         return result;
     }
     const ListEntry& entry = slot.item.entry;

@@ -4,6 +4,7 @@
 // entries is held, whatever the list's length.
 #include "DigestEngine.h"
 #include "ListLineReader.h"
+#include "Phrase.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -37,12 +38,12 @@ struct EntryResult {
     enum class Status { Ok, Failed, Unreadable, Cancelled };
     Status status = Status::Unreadable;
     bool missing = false; // unreadable because nothing is there
-    std::string reason;   // why it could not be read, as the system says it
+    Phrase reason;        // why it could not be read, as the system says it
 };
 
 // Why a path could not be read, in the words of strerror, and where the reading
 // found out more (`outcome`, of that path), in its words.
-std::string unreadableReason(const std::string& path, bool& missing, const DigestOutcome& outcome);
+Phrase unreadableReason(const std::string& path, bool& missing, const DigestOutcome& outcome);
 
 // What a run of lists passes on, in order: the start and end of each list, and
 // between them its entries to check and the lines that are none, kept in their place

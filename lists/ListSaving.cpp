@@ -1,7 +1,9 @@
 #include "ListSaving.h"
 
 #include "ListSignature.h"
+#include "ListSigning.h"
 #include "PendingFile.h"
+#include "SignatureFilesBeside.h"
 
 #include <optional>
 #include <unistd.h>
@@ -26,7 +28,8 @@ bool signPending(const ListSave& save, const PendingFile& list, PendingFile& sig
         saved.error = signature.error();
         return false;
     }
-    const SignedList checked = checkListSignature(list.path(), save.bytes, {}, save.gnupgHome);
+    const SignedList checked =
+        checkListSignature(list.path(), save.bytes, detachedSignaturesOf(list.path()), {}, save.gnupgHome);
     // Only the new signature file is judged here: a stale one the user chose to keep
     // beside the list is not this save's to answer for.
     const Signature* failing = nullptr;

@@ -1,6 +1,7 @@
 #include "ListSequence.h"
 
 #include "FilePaths.h"
+#include "SignatureFilesBeside.h"
 
 #include <string_view>
 
@@ -32,7 +33,7 @@ ReadList readList(const std::string& path, bool regularOnly) {
     // Read once: the lines checked and the bytes a signature is checked against are the same.
     std::optional<std::string> text = ListText::read(path, regularOnly, read.error);
     if (text)
-        read.gathered = gatherListSignatures(path, std::move(*text));
+        read.gathered = gatherListSignatures(path, std::move(*text), detachedSignaturesOf(path));
     return read;
 }
 
@@ -88,7 +89,7 @@ bool ListSequence::next(ListItem& item) {
         if (read == ListLineReader::Read::Skipped)
             continue;
         if (read == ListLineReader::Read::TooLong) {
-            list.readError = "Error: Line too long.";
+            list.readError = Phrase::row("Error: Line too long.");
             list.readErrorLine = m_lineNumber;
             list.opened.lines.reset(); // the list ends here, as at the end of its text
             continue;

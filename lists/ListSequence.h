@@ -20,7 +20,7 @@ namespace jiaoyan {
 struct OpenedList {
     ListSignature signature;
     std::optional<ListText> lines;
-    std::string error;    // the list could not be opened
+    Phrase error;         // the list could not be opened
     bool refused = false; // signed-looking, but no well-formed signed list: none of it is read
 };
 // With `regularOnly`, anything but a regular file is refused. A list that cannot be
@@ -31,7 +31,7 @@ OpenedList openList(const std::string& path, bool regularOnly, const std::vector
 // check weighs before it spends GnuPG's time on the list.
 struct ReadList {
     std::string path;
-    std::string error; // the list could not be read
+    Phrase error; // the list could not be read
     std::optional<GatheredSignatures> gathered;
 };
 ReadList readList(const std::string& path, bool regularOnly);
@@ -48,7 +48,7 @@ public:
         OpenedList opened;
         NameLookup names;
         ListOrigin origin;
-        std::string readError{};       // the list's text ended early
+        Phrase readError{};            // the list's text ended early
         std::size_t readErrorLine = 0; // at this line, from 1, when a line ended it
         // Reads this list's lines on its own, when set: how the lists before it write
         // their lines then changes nothing in how its lines are read.

@@ -1,5 +1,7 @@
 #include "ListText.h"
 
+#include "PathReason.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,22 +15,20 @@ namespace {
 
 // What is kept after the last ")" of a line too long to hold: a tagged line's digest.
 constexpr std::size_t kAfterParenthesis = 256;
-const char* const kTooLarge = "File too large for a checksum list";
+Phrase tooLargeForAList() { return Phrase::row("File too large for a checksum list"); }
 
 // The list at `path` opened for reading (see ListText::read); -1 on failure, `error`
 // saying why.
-int openedList(const std::string& path, bool regularOnly, std::string& error) {
-    struct stat st {};
-    if (regularOnly && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
-        error = ::stat(path.c_str(), &st) != 0 ? std::strerror(errno)
-                : S_ISDIR(st.st_mode)          ? std::strerror(EISDIR)
-                                               : "Not a regular file";
+int openedList(const std::string& path, bool regularOnly, Phrase& error) {
+    if (std::optional<Phrase> why = regularOnly ? whyNotRegular(path) : std::nullopt) {
+        error = std::move(*why);
         return -1;
     }
+    struct stat st {};
     const int fd =
         path == "-" ? ::dup(0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0 || ::fstat(fd, &st) != 0) {
-        error = std::strerror(errno);
+        error = Phrase::systemError(errno);
         if (fd >= 0)
             ::close(fd);
         return -1;
@@ -36,13 +36,13 @@ int openedList(const std::string& path, bool regularOnly, std::string& error) {
     // Standard input is read from where it stands, whatever it is: its size says nothing.
     const bool tooLarge =
         S_ISREG(st.st_mode) && path != "-" && static_cast<std::uint64_t>(st.st_size) > kMaxListBytes;
-    const char* refused = S_ISDIR(st.st_mode)                    ? std::strerror(EISDIR)
-                          : regularOnly && !S_ISREG(st.st_mode)  ? "Not a regular file"
-                          : CappedReader::onKernelFilesystem(fd) ? kKernelFileText
-                          : tooLarge                             ? kTooLarge
-                                                                 : nullptr;
+    std::optional<Phrase> refused = S_ISDIR(st.st_mode) || regularOnly ? whyNotRegular(st) : std::nullopt;
+    if (!refused && CappedReader::onKernelFilesystem(fd))
+        refused = Phrase::row(kKernelFileText);
+    else if (!refused && tooLarge)
+        refused = tooLargeForAList();
     if (refused) {
-        error = refused;
+        error = std::move(*refused);
         ::close(fd);
         return -1;
     }
@@ -51,7 +51,7 @@ int openedList(const std::string& path, bool regularOnly, std::string& error) {
 
 } // namespace
 
-std::optional<std::string> ListText::read(const std::string& path, bool regularOnly, std::string& error) {
+std::optional<std::string> ListText::read(const std::string& path, bool regularOnly, Phrase& error) {
     const int fd = openedList(path, regularOnly, error);
     if (fd < 0)
         return std::nullopt;
@@ -61,13 +61,13 @@ std::optional<std::string> ListText::read(const std::string& path, bool regularO
     const bool whole = reader.readAll(text);
     ::close(fd);
     if (!whole) {
-        error = reader.tooLarge() ? kTooLarge : std::strerror(reader.error());
+        error = reader.tooLarge() ? tooLargeForAList() : Phrase::systemError(reader.error());
         return std::nullopt;
     }
     return text;
 }
 
-std::optional<ListText> ListText::open(const std::string& path, std::string& error) {
+std::optional<ListText> ListText::open(const std::string& path, Phrase& error) {
     const int fd = openedList(path, true, error);
     if (fd < 0)
         return std::nullopt;
@@ -95,9 +95,9 @@ bool ListText::fill() {
     m_pos = 0;
     const bool more = m_reader.readSome(m_text);
     if (m_reader.tooLarge())
-        m_error = kTooLarge;
+        m_error = tooLargeForAList();
     else if (m_reader.error() != 0)
-        m_error = std::strerror(m_reader.error());
+        m_error = Phrase::systemError(m_reader.error());
     m_atEnd = !more;
     return more;
 }
@@ -162,16 +162,16 @@ bool ListText::rewind() {
         return true;
     m_text.clear();
     m_atEnd = false;
-    m_error.clear();
+    m_error = {};
     m_reader.restart();
     return ::lseek(m_fd, 0, SEEK_SET) == 0;
 }
 
-std::optional<std::string> ListText::whole(std::string& error) {
+std::optional<std::string> ListText::whole(Phrase& error) {
     if (m_fd < 0)
         return m_text;
     if (!rewind()) {
-        error = std::strerror(errno);
+        error = Phrase::systemError(errno);
         return std::nullopt;
     }
     std::string text;

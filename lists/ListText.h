@@ -4,6 +4,7 @@
 // same bytes), or from a file, a chunk at a time, to look at whether it is a list at
 // all. Either way no more than the cap of a list is read, whatever size the file reports.
 #include "CappedReader.h"
+#include "Phrase.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,9 +27,9 @@ public:
     // `regularOnly` anything but a regular file is refused unopened (a pipe could
     // block); a list the user names on the command line may be a pipe. A file of a
     // kernel filesystem is refused. Nothing on failure, `error` saying why.
-    static std::optional<std::string> read(const std::string& path, bool regularOnly, std::string& error);
+    static std::optional<std::string> read(const std::string& path, bool regularOnly, Phrase& error);
     // A regular file opened to be read a chunk at a time, refused as read() refuses.
-    static std::optional<ListText> open(const std::string& path, std::string& error);
+    static std::optional<ListText> open(const std::string& path, Phrase& error);
     explicit ListText(std::string text) : m_text(std::move(text)) {}
     ListText(ListText&& other) noexcept;
     ListText& operator=(ListText&&) = delete;
@@ -41,9 +42,9 @@ public:
     // Back to the first line.
     bool rewind();
     // The whole text; nothing when it cannot be read.
-    std::optional<std::string> whole(std::string& error);
+    std::optional<std::string> whole(Phrase& error);
     // A read error that ended the text early; empty when it ended at its end.
-    const std::string& error() const { return m_error; }
+    const Phrase& error() const { return m_error; }
 
 private:
     ListText() = default;
@@ -55,7 +56,7 @@ private:
     std::size_t m_pos = 0;  // the start of the next line in m_text
     bool m_atEnd = false;   // nothing more to read from m_fd
     bool m_lineBroken = false;
-    std::string m_error;
+    Phrase m_error;
 };
 
 } // namespace jiaoyan

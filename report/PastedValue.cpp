@@ -1,5 +1,6 @@
 #include "PastedValue.h"
 
+#include "ClearsignedText.h"
 #include "FileReport.h"
 #include "Hex.h"
 
@@ -500,7 +501,7 @@ void checkPastedSignature(PastedValue& pasted, const std::string& gnupgHome) {
     if (!pasted.signature || pasted.signature->severalBlocks || pasted.signature->checked)
         return;
     // "-": a text of no file, beside which no detached signature is looked for.
-    const SignedList checked = checkListSignature("-", pasted.signature->block, {}, gnupgHome);
+    const SignedList checked = checkListSignature("-", pasted.signature->block, {}, {}, gnupgHome);
     PastedSignature signature = *pasted.signature;
     signature.checked = checked.signature;
     pasted = PastedValue();

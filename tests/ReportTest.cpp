@@ -406,7 +406,7 @@ TEST(DigestEngine, ReasonsSayWhatHappened) {
         const DigestOutcome out = digestFile(c.path, job, tuning);
         EXPECT_EQ(out.status, DigestOutcome::Status::Unreadable);
         bool missing = false;
-        EXPECT_EQ(unreadableReason(c.path, missing, out), c.reason);
+        EXPECT_EQ(unreadableReason(c.path, missing, out).plain(), c.reason);
     }
     ::fcntl(holder, F_SETLEASE, F_UNLCK);
     ::close(holder);
@@ -438,7 +438,7 @@ TEST(ListText, AListOverTheCapIsRefusedUnread) {
             const OpenedList opened = openList(path, regularOnly, {});
             EXPECT_LT(bytesReadSoFar() - before, 1u << 20);
             EXPECT_FALSE(opened.lines);
-            EXPECT_EQ(opened.error, "File too large for a checksum list");
+            EXPECT_EQ(opened.error.plain(), "File too large for a checksum list");
         }
     }
 }
@@ -458,7 +458,7 @@ TEST(ListText, AKernelFileIsNoListAndIsNotRead) {
             const OpenedList opened = openList(link, regularOnly, {});
             EXPECT_LT(bytesReadSoFar() - before, 1u << 20);
             EXPECT_FALSE(opened.lines);
-            EXPECT_EQ(opened.error,
+            EXPECT_EQ(opened.error.plain(),
                       "a file of a kernel filesystem (proc, sysfs and the like), never a checksum list "
                       "or a signature");
         }

@@ -1,6 +1,8 @@
 // Signed checksum lists through jiaoyan-cli verify: real keys and signatures made
 // by gpg, checked against a real GnuPG home that must stay as it was.
+#include "CanonicalText.h"
 #include "CheckedLists.h"
+#include "ClearsignedText.h"
 #include "FileDecision.h"
 #include "Gnupg.h"
 #include "ListSignature.h"

@@ -8,7 +8,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[1])
-FOLDERS = ["reading", "lists", "report", "ui", "app", "cli"]
+FOLDERS = ["reading", "signatures", "lists", "report", "ui", "app", "cli"]
 
 # (file, the literals it matches, why they are not texts to translate).
 NOT_TEXTS = [

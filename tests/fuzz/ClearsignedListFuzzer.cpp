@@ -1,8 +1,8 @@
 // A downloaded list, signed-looking or not, through the clearsigned split and the
 // list reader: never a crash; what is kept as signed is whole lines with nothing
 // unsigned at their ends, and only a well-formed block keeps anything.
+#include "ClearsignedText.h"
 #include "ListSequence.h"
-#include "ListSignature.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // A downloaded signature file, counted before GnuPG sees it: never a crash, and no
 // more packets than its bytes can frame (two bytes at least each, once decoded, but
 // for one old-format packet of indeterminate length, whose header alone frames it).
-#include "ListSignature.h"
+#include "CanonicalText.h"
 #include "OpenPgpPackets.h"
 
 #include <cstddef>

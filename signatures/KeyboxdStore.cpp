@@ -21,11 +21,11 @@ struct Statement {
 
 } // namespace
 
-bool readKeyboxdKeys(const std::string& gnupgHome, std::string& keys, std::string& error) {
+Phrase readKeyboxdKeys(const std::string& gnupgHome, std::string& keys) {
     const std::string path = gnupgHome + "/public-keys.d/pubring.db";
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return true;
+        return {};
     Database d;
     Statement s;
     int rc = sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READONLY, nullptr);
@@ -45,9 +45,9 @@ bool readKeyboxdKeys(const std::string& gnupgHome, std::string& keys, std::strin
         }
     }
     if (rc == SQLITE_DONE)
-        return true;
-    error = path + ": " + (d.db ? sqlite3_errmsg(d.db) : sqlite3_errstr(rc));
-    return false;
+        return {};
+    // SQLite's own words, never translated, after the path.
+    return Phrase::verbatim(path + ": " + (d.db ? sqlite3_errmsg(d.db) : sqlite3_errstr(rc)));
 }
 
 } // namespace jiaoyan
