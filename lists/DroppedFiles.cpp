@@ -94,7 +94,7 @@ Reading lookAt(const std::string& path, const std::string* named, bool hinted) {
         return {.unusable = true}; // no list is that large: a download
     Phrase error;
     std::optional<ListText> text = ListText::open(path, error);
-    if (!text && error.plain() == kKernelFileText)
+    if (!text && error == Phrase::row(kKernelFileText))
         return {.kernelFile = true};
     if (!text)
         return kNotLookedInto;
