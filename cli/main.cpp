@@ -9,7 +9,6 @@
 #include "NoteLine.h"
 #include "PastedValue.h"
 #include "Phrase.h"
-#include "SignatureLines.h"
 #include "Verdicts.h"
 
 #include <algorithm>
@@ -93,20 +92,6 @@ int printDigests(const std::string& path) {
     return digests.empty() ? kExitNoDigests : 0;
 }
 
-// The note's parts as one line in the user's language; a signature says its lines.
-std::string noteText(const std::vector<NotePart>& note) {
-    std::vector<std::string> parts;
-    for (const NotePart& part : note) {
-        if (const Phrase* row = std::get_if<Phrase>(&part)) {
-            parts.push_back(row->shown());
-            continue;
-        }
-        for (const Phrase& line : signatureLines(std::get<ListSignature>(part), SignatureVoice::Window))
-            parts.push_back(line.shown());
-    }
-    return noteLine(parts);
-}
-
 // A read of FILE as the user typed it: every algorithm's digests, those not made
 // empty; nothing when it could not be read, and then the reason is said. A second
 // read of another version than the first makes nothing.
@@ -158,7 +143,7 @@ int check(std::optional<std::string> algorithm, const std::string& value, const 
     if (!result)
         return kExitNoDigests;
     write(std::string(checkText(result->verdict)) + "\n");
-    const std::string note = noteText(result->note);
+    const std::string note = noteLine(notePhrases(result->note));
     if (!note.empty() && result->verdict != Verdict::NeedFiles)
         std::fprintf(stderr, "%s\n", note.c_str());
     return exitCodeOf(result->verdict);

@@ -1,8 +1,10 @@
 #include "PastedValue.h"
 
+#include "AsciiText.h"
 #include "ClearsignedText.h"
 #include "FileReport.h"
 #include "Hex.h"
+#include "SignatureLines.h"
 
 #include <algorithm>
 
@@ -431,21 +433,13 @@ void readLines(PastedValue& pasted, std::string_view text) {
                 pasted.onlyChecksumLines = false;
 }
 
-std::string_view withoutEndBlanks(std::string_view line) {
-    const std::size_t last = line.find_last_not_of(" \t\r");
-    return line.substr(0, last == std::string_view::npos ? 0 : last + 1);
-}
-
 // The clearsigned block of a pasted text: from the first line that opens one to the
 // footer of its signature, each line without the blanks a copy leaves at its end
 // (its signature does not cover them). Nothing when no line opens a block.
 std::optional<PastedSignature> signedBlockIn(std::string_view text) {
     std::vector<std::string_view> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        lines.push_back(withoutEndBlanks(text.substr(at, end - at)));
-        at = end + 1;
-    }
+    for (std::string_view rest = text, line; takeLine(rest, line);)
+        lines.push_back(trimmedEnd(line));
     const auto opens = [](std::string_view line) { return opensClearsignedBlock(line); };
     const auto header = std::find_if(lines.begin(), lines.end(), opens);
     if (header == lines.end())
@@ -588,6 +582,19 @@ void noteFurtherRead(KnownValueCheck& check, DigestSet made) {
     if (names)
         check.note = joined(
             {Phrase::row("说明：又读了一遍文件，算出 {algorithms}", {{"algorithms", *names}})}, check.note);
+}
+
+std::vector<Phrase> notePhrases(const std::vector<NotePart>& note) {
+    std::vector<Phrase> phrases;
+    for (const NotePart& part : note) {
+        if (const Phrase* row = std::get_if<Phrase>(&part)) {
+            phrases.push_back(*row);
+            continue;
+        }
+        for (Phrase& line : signatureLines(std::get<ListSignature>(part), SignatureVoice::Window))
+            phrases.push_back(std::move(line));
+    }
+    return phrases;
 }
 
 } // namespace jiaoyan

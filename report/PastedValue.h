@@ -49,6 +49,8 @@ std::optional<DigestKind> suggestedAlgorithm(const PastedValue& pasted, DigestKi
 // that say a pasted list's signature. Each row of a part begins "说明：", the note's
 // start, which a note says once; the lines of a signature do not.
 using NotePart = std::variant<Phrase, ListSignature>;
+// A note's parts as rows, a signature by the window's lines of it, in order.
+std::vector<Phrase> notePhrases(const std::vector<NotePart>& note);
 
 // The decision of a known-value check, and what explains it.
 struct KnownValueCheck {

@@ -1,5 +1,6 @@
 #include "ClearsignedText.h"
 
+#include "AsciiText.h"
 #include "OpenPgpPackets.h"
 
 #include <optional>
@@ -13,17 +14,7 @@ constexpr std::string_view kClearsignedLead = "-----BEGIN PGP SIGNED MESSAGE";
 constexpr std::string_view kSignatureHeader = "-----BEGIN PGP SIGNATURE-----";
 constexpr std::string_view kSignatureFooter = "-----END PGP SIGNATURE-----";
 
-bool startsWith(std::string_view line, std::string_view prefix) {
-    return line.substr(0, prefix.size()) == prefix;
-}
-
-bool isBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
-
-std::string_view withoutTrailingBlanks(std::string_view line) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-        line.remove_suffix(1);
-    return line;
-}
+bool isBlankLine(std::string_view line) { return trimmed(line).empty(); }
 
 // A line as an armor line must be: exactly `armor`, a carriage return at most after it.
 bool isExactly(std::string_view line, std::string_view armor) {
@@ -53,7 +44,7 @@ private:
 // only blank lines may come before it.
 bool readHeaderLine(Lines& lines) {
     std::optional<std::string_view> line = lines.next();
-    while (line && isBlank(*line))
+    while (line && isBlankLine(*line))
         line = lines.next();
     return line && isExactly(*line, kClearsignedHeader);
 }
@@ -62,8 +53,8 @@ bool readHeaderLine(Lines& lines) {
 // judges the headers; a line among them that begins with a dash is refused here.
 bool readArmorHeaders(Lines& lines) {
     std::optional<std::string_view> line;
-    for (line = lines.next(); line && !isBlank(*line); line = lines.next())
-        if (startsWith(*line, "-"))
+    for (line = lines.next(); line && !isBlankLine(*line); line = lines.next())
+        if (line->starts_with("-"))
             return false;
     return line.has_value();
 }
@@ -71,7 +62,7 @@ bool readArmorHeaders(Lines& lines) {
 // RFC 4880 section 7.1: a signed line's trailing spaces, tabs and carriage return are
 // not covered by its signature; the line is kept without them and ends in "\n".
 void appendSignedPart(std::string& out, std::string_view line) {
-    out.append(withoutTrailingBlanks(line)).append("\n");
+    out.append(trimmedEnd(line)).append("\n");
 }
 
 // RFC 4880 section 7.1: every signed line that begins with a dash is dash-escaped
@@ -80,9 +71,9 @@ void appendSignedPart(std::string& out, std::string_view line) {
 bool readSignedLines(Lines& lines, std::string& signedText) {
     std::optional<std::string_view> line;
     for (line = lines.next(); line && !isExactly(*line, kSignatureHeader); line = lines.next()) {
-        if (startsWith(*line, "- "))
+        if (line->starts_with("- "))
             line->remove_prefix(2);
-        else if (startsWith(*line, "-"))
+        else if (line->starts_with("-"))
             return false;
         appendSignedPart(signedText, *line);
     }
@@ -94,7 +85,7 @@ bool readSignedLines(Lines& lines, std::string& signedText) {
 bool readSignatureBlock(Lines& lines) {
     std::optional<std::string_view> line;
     for (line = lines.next(); line && !isExactly(*line, kSignatureFooter); line = lines.next())
-        if (startsWith(*line, "-"))
+        if (line->starts_with("-"))
             return false;
     return line.has_value();
 }
@@ -102,14 +93,14 @@ bool readSignatureBlock(Lines& lines) {
 // After the signature block, blank lines at most: a list is exactly one block.
 bool onlyBlankLinesLeft(Lines& lines) {
     for (std::optional<std::string_view> line = lines.next(); line; line = lines.next())
-        if (!isBlank(*line))
+        if (!isBlankLine(*line))
             return false;
     return true;
 }
 
 } // namespace
 
-bool opensClearsignedBlock(std::string_view line) { return startsWith(line, kClearsignedLead); }
+bool opensClearsignedBlock(std::string_view line) { return line.starts_with(kClearsignedLead); }
 
 bool closesSignatureBlock(std::string_view line) { return isExactly(line, kSignatureFooter); }
 
@@ -119,7 +110,7 @@ ArmorStart armorStartOf(std::string_view line, bool firstLine) {
     // The first armor line gpg takes decides: the clearsigned header exactly, or the
     // start of a block of packets (a signature). gpg passes over any other line, one
     // that merely begins as the header does among them.
-    if (withoutTrailingBlanks(line) == kClearsignedHeader)
+    if (trimmedEnd(line) == kClearsignedHeader)
         return ArmorStart::ClearsignedText;
     if (opensArmor(line))
         return ArmorStart::Signature;

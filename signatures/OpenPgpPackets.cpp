@@ -1,5 +1,6 @@
 #include "OpenPgpPackets.h"
 
+#include "AsciiText.h"
 #include "Hex.h"
 
 #include <algorithm>
@@ -135,11 +136,9 @@ int base64Value(char c) {
 
 // The next line of `rest`, without its line break; false at the end.
 bool nextLine(std::string_view& rest, std::string_view& line) {
-    if (rest.empty())
+    if (!takeLine(rest, line))
         return false;
-    const std::size_t end = rest.find('\n');
-    line = withoutLineEnd(rest.substr(0, end));
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    line = withoutLineEnd(line);
     return true;
 }
 

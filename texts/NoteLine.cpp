@@ -19,4 +19,12 @@ std::string noteLine(const std::vector<std::string>& parts) {
     return line;
 }
 
+std::string noteLine(const std::vector<Phrase>& parts) {
+    std::vector<std::string> shown;
+    shown.reserve(parts.size());
+    for (const Phrase& part : parts)
+        shown.push_back(part.shown());
+    return noteLine(shown);
+}
+
 } // namespace jiaoyan

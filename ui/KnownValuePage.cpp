@@ -7,7 +7,6 @@
 #include "NoteLine.h"
 #include "PastedValue.h"
 #include "ProgressWindow.h"
-#include "SignatureLines.h"
 #include "UriList.h"
 #include "Verdicts.h"
 
@@ -26,24 +25,6 @@ Handler KnownValuePage::file(std::vector<std::string> paths) {
 }
 
 void KnownValuePage::take(std::vector<std::string> paths) { m_context.post(file(std::move(paths))); }
-
-namespace {
-
-// The note's parts as one line in the user's language; a signature says its lines.
-std::string noteText(const std::vector<NotePart>& note) {
-    std::vector<std::string> parts;
-    for (const NotePart& part : note) {
-        if (const Phrase* row = std::get_if<Phrase>(&part)) {
-            parts.push_back(row->shown());
-            continue;
-        }
-        for (const Phrase& line : signatureLines(std::get<ListSignature>(part), SignatureVoice::Window))
-            parts.push_back(line.shown());
-    }
-    return noteLine(parts);
-}
-
-} // namespace
 
 Handler KnownValuePage::knownValue() {
     const DigestList& list = m_check.list();
@@ -90,7 +71,7 @@ Handler KnownValuePage::knownValue() {
     if (!check || !*check)
         co_return;
     // One note under the report, in place of an earlier one, while the box shows it.
-    const std::string note = noteText((*check)->note);
+    const std::string note = noteLine(notePhrases((*check)->note));
     const QByteArray& report = m_context.ownResult();
     if (!report.isEmpty())
         window.setResultText(note.empty() ? report : report + QByteArray::fromStdString(note) + "\r\n");
