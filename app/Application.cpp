@@ -16,9 +16,9 @@
 
 namespace jiaoyan::app {
 
-DigestList* file1Digests = nullptr;
-DigestList* file2Digests = nullptr;
-DigestList* checkDigests = nullptr;
+FileDigests* file1Digests = nullptr;
+FileDigests* file2Digests = nullptr;
+FileDigests* checkDigests = nullptr;
 
 namespace {
 
@@ -46,13 +46,13 @@ std::string runDirectory() {
 }
 
 void initGlobals() {
-    file1Digests = new DigestList;
-    file2Digests = new DigestList;
-    checkDigests = new DigestList;
+    file1Digests = new FileDigests;
+    file2Digests = new FileDigests;
+    checkDigests = new FileDigests;
 }
 
 void releaseGlobals() {
-    for (DigestList** list : {&file1Digests, &file2Digests, &checkDigests}) {
+    for (FileDigests** list : {&file1Digests, &file2Digests, &checkDigests}) {
         delete *list;
         *list = nullptr;
     }

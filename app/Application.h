@@ -1,7 +1,7 @@
 #pragma once
 // The life of the process: start-up, the three global digest lists, the exit
 // routines, the window-created step and the orderly end.
-#include "DigestList.h"
+#include "FileDigests.h"
 
 #include <functional>
 #include <string>
@@ -13,9 +13,9 @@ class MainWindow;
 
 namespace jiaoyan::app {
 
-extern DigestList* file1Digests;
-extern DigestList* file2Digests;
-extern DigestList* checkDigests;
+extern FileDigests* file1Digests;
+extern FileDigests* file2Digests;
+extern FileDigests* checkDigests;
 
 // The directory of the program file, without its last "/".
 std::string runDirectory();

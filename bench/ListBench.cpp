@@ -8,7 +8,7 @@
 namespace {
 
 jiaoyan::ReportedFiles folderOf(std::size_t count) {
-    const jiaoyan::DigestList digests{
+    const jiaoyan::FileDigests digests{
         "",        std::string(32, 'a'), std::string(40, 'b'), std::string(64, 'c'), std::string(128, 'd'),
         "0123ABCD"};
     jiaoyan::ReportedFiles files;

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     VerdictRecorder verdicts;
     ui::MessageSink::install(&verdicts);
     ui::MainWindow window;
-    DigestList file1, file2, check;
+    FileDigests file1, file2, check;
     ui::PageHandlers handlers(window, file1, file2, check);
     app::onMainWindowCreated(window);
     window.bindEvents(&handlers);

@@ -65,11 +65,11 @@ int exitCodeOf(Verdict v) {
 
 // The digests of `path` as a list of every algorithm holding only `digests`, made in
 // one read; empty when unreadable.
-DigestList digestsOf(const std::string& path, DigestSet digests) {
+FileDigests digestsOf(const std::string& path, DigestSet digests) {
     DigestJob job;
     job.digests = digests;
     DigestOutcome outcome = digestFile(path, job);
-    return outcome.ok() ? DigestList(outcome.texts.begin(), outcome.texts.end()) : DigestList();
+    return outcome.ok() ? FileDigests(outcome.texts.begin(), outcome.texts.end()) : FileDigests();
 }
 
 int report(const std::vector<std::string>& files) {
@@ -86,7 +86,7 @@ int report(const std::vector<std::string>& files) {
 }
 
 int printDigests(const std::string& path) {
-    DigestList digests = digestsOf(path, DigestSet::windowSix());
+    FileDigests digests = digestsOf(path, DigestSet::windowSix());
     for (std::size_t i = 0; i < std::min(digests.size(), kDigestCount); ++i)
         write(digests[i] + "\n");
     return digests.empty() ? kExitNoDigests : 0;
@@ -97,7 +97,7 @@ int printDigests(const std::string& path) {
 // read of another version than the first makes nothing.
 KnownValueRead namedFileRead(const std::string& path) {
     return [path,
-            version = std::optional<FileIdentity>()](DigestSet kinds) mutable -> std::optional<DigestList> {
+            version = std::optional<FileIdentity>()](DigestSet kinds) mutable -> std::optional<FileDigests> {
         DigestJob job;
         job.digests = kinds;
         job.expected = version;
@@ -112,7 +112,7 @@ KnownValueRead namedFileRead(const std::string& path) {
             return std::nullopt;
         }
         version = outcome.identity;
-        return DigestList(outcome.texts.begin(), outcome.texts.end());
+        return FileDigests(outcome.texts.begin(), outcome.texts.end());
     };
 }
 

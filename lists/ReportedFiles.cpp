@@ -49,7 +49,7 @@ bool ReportedFiles::keeps(DigestKind kind) {
     return std::find(kKept.begin(), kKept.end(), kind) != kKept.end();
 }
 
-void ReportedFiles::add(std::string_view path, const DigestList& digests) {
+void ReportedFiles::add(std::string_view path, const FileDigests& digests) {
     Entry entry{m_paths.size(), static_cast<std::uint32_t>(path.size()), kUnread};
     if (digests.size() >= kDigestCount) {
         std::array<unsigned char, kRowBytes> row{};

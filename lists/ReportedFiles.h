@@ -6,7 +6,7 @@
 // Memory: 16 bytes a file, the path's bytes, and 136 more for a file that was read;
 // the tables grow by doubling, so at most twice that is held while they grow (a
 // folder of 200,000 files named in 100 bytes: about 50 MB, 100 MB at worst).
-#include "DigestList.h"
+#include "FileDigests.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ class ReportedFiles {
 public:
     // `digests`: the report's six texts, MD2 first (MD2 may be empty); empty when the
     // file could not be read. Texts that are not the digests they should be count as unread.
-    void add(std::string_view path, const DigestList& digests);
+    void add(std::string_view path, const FileDigests& digests);
     void clear();
 
     std::size_t size() const { return m_entries.size(); }

@@ -2,7 +2,7 @@
 #include "Blake2b.h"
 #include "Bytes.h"
 #include "Crc32.h"
-#include "DigestList.h"
+#include "FileDigests.h"
 #include "ScopedHash.h"
 #include "ScopedProvider.h"
 #include "XxHash.h"

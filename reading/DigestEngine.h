@@ -2,7 +2,7 @@
 // One read-only pass over a file feeds every requested digest, chunk by chunk.
 // Digests are spread over worker threads; memory stays bounded by a small ring
 // of chunk buffers whatever the file's size. Errors come back as values.
-#include "DigestList.h"
+#include "FileDigests.h"
 #include "FileIdentity.h"
 
 #include <atomic>

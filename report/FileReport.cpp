@@ -91,7 +91,7 @@ FileReport makeFileReport(const std::string& path, FileSource& source, const Dig
     return report;
 }
 
-std::string buildFileReport(const std::string& path, DigestList& list) {
+std::string buildFileReport(const std::string& path, FileDigests& list) {
     FileReport report = makeFileReport(path, DigestJob{});
     list.insert(list.end(), report.digests.begin(), report.digests.end());
     return report.text;

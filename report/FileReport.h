@@ -2,7 +2,7 @@
 // The report of one file: its name, path, size in KB and digests, as the result
 // box shows it (CRLF line breaks, full-width colons), with its digest list.
 #include "DigestEngine.h"
-#include "DigestList.h"
+#include "FileDigests.h"
 #include "FilePaths.h"
 
 #include <cstdint>
@@ -36,7 +36,7 @@ std::string severalPathsReport(const std::vector<std::string>& paths);
 struct FileReport {
     DigestOutcome::Status status = DigestOutcome::Status::Unreadable;
     std::string text;   // empty when cancelled
-    DigestList digests; // six entries when read (kinds not asked for are empty texts); empty otherwise
+    FileDigests digests; // six entries when read (kinds not asked for are empty texts); empty otherwise
     FileIdentity identity;
 };
 
@@ -48,6 +48,6 @@ FileReport makeFileReport(const std::string& path, FileSource& source, const Dig
 
 // Makes the report of the file at `path`, appending its six digests to `list`
 // when its contents could be read.
-std::string buildFileReport(const std::string& path, DigestList& list);
+std::string buildFileReport(const std::string& path, FileDigests& list);
 
 } // namespace jiaoyan

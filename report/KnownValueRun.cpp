@@ -6,7 +6,7 @@ namespace jiaoyan {
 namespace {
 
 // `made` added to `digests`; a digest a read could not make stays empty and matches nothing.
-void addDigests(DigestList& digests, const DigestList& made) {
+void addDigests(FileDigests& digests, const FileDigests& made) {
     digests.resize(kAlgorithmCount);
     for (std::size_t i = 0; i < std::min(made.size(), kAlgorithmCount); ++i)
         if (!made[i].empty())
@@ -45,11 +45,11 @@ std::optional<KnownValueCheck> runKnownValueCheck(const KnownValueQuestion& ques
     const bool readBefore = !question.made.empty();
     if (readBefore)
         plan = {plan.first.beyondWindow(), plan.second.beyondWindow()};
-    DigestList digests = question.made;
+    FileDigests digests = question.made;
     // A value compared with nothing leaves the file unread, unless it cannot be read
     // again: then it is read as it would have been.
     if (!plan.first.empty() || (!readBefore && (!refusal || !question.rereadable))) {
-        const std::optional<DigestList> made = read(plan.first);
+        const std::optional<FileDigests> made = read(plan.first);
         if (!made)
             return std::nullopt;
         addDigests(digests, *made);
@@ -59,7 +59,7 @@ std::optional<KnownValueCheck> runKnownValueCheck(const KnownValueQuestion& ques
     KnownValueCheck check =
         checkPastedValue(digests, *question.selected, question.pasted, question.fileName, question.how);
     if (check.verdict == Verdict::Mismatch && !plan.second.empty()) {
-        const std::optional<DigestList> made = read(plan.second);
+        const std::optional<FileDigests> made = read(plan.second);
         if (!made)
             return std::nullopt;
         addDigests(digests, *made);

@@ -19,14 +19,14 @@ struct KnownValueQuestion {
     bool standIn = false;
     std::string fileName;
     // The window's six made when the file was dropped; empty when the file was not read yet.
-    DigestList made;
+    FileDigests made;
     // False for what cannot be read twice (a pipe): everything is made in its one read.
     bool rereadable = true;
 };
 
 // One read of the file making `digests`: every algorithm's, those not made empty.
 // Nothing ends the run without a verdict (a cancel, or a failure its caller reported).
-using KnownValueRead = std::function<std::optional<DigestList>(DigestSet digests)>;
+using KnownValueRead = std::function<std::optional<FileDigests>(DigestSet digests)>;
 
 // The check, reading through `read` only what the plan calls for; nothing when a read
 // ended the run.

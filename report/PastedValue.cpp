@@ -162,7 +162,7 @@ KnownValueCheck compareDigest(const std::string& written, const std::string& dig
 }
 
 // The file's text of `kind`; empty when the list does not hold it.
-std::string textOf(const DigestList& list, DigestKind kind) {
+std::string textOf(const FileDigests& list, DigestKind kind) {
     return indexOf(kind) < list.size() ? listDigest(kind, list[indexOf(kind)]) : std::string();
 }
 
@@ -201,7 +201,7 @@ bool furtherTagStands(const ChecksumLine& line, DigestKind selected, Selection h
 }
 
 // A line tagged with an algorithm beyond the six: checked with it, whatever is selected.
-KnownValueCheck checkFurtherLine(const ChecksumLine& line, const DigestList& list) {
+KnownValueCheck checkFurtherLine(const ChecksumLine& line, const FileDigests& list) {
     const DigestKind kind = *line.algorithm;
     KnownValueCheck check = compareDigest(line.digest, textOf(list, kind), kind);
     check.note = joined({taggedNote(kind)}, check.note);
@@ -211,7 +211,7 @@ KnownValueCheck checkFurtherLine(const ChecksumLine& line, const DigestList& lis
 // An untagged value that is not the selected algorithm's, tried with the further
 // ones of its length; the note says which it is.
 std::optional<KnownValueCheck> checkSharingLength(const std::string& written, DigestKind selected,
-                                                  Selection how, const DigestList& list) {
+                                                  Selection how, const FileDigests& list) {
     if (written.size() != algorithmOf(selected).hexLength)
         return std::nullopt;
     for (DigestKind kind : sharingLength(selected, how)) {
@@ -225,7 +225,7 @@ std::optional<KnownValueCheck> checkSharingLength(const std::string& written, Di
 // The digest of the line that speaks for the file, with the algorithm its tag names
 // or the selected one (and the further ones of its length).
 KnownValueCheck checkDigestOfLine(const ChecksumLine& line, DigestKind selected, Selection how,
-                                  const DigestList& list) {
+                                  const FileDigests& list) {
     const std::optional<DigestKind> kind = algorithmOfLine(line, selected);
     if (line.algorithm && kind != selected) {
         if (furtherTagStands(line, selected, how))
@@ -278,7 +278,7 @@ std::vector<DigestKind> kindsOfLine(const ChecksumLine& line, DigestKind selecte
 
 // Whether `line` differs from the file in every algorithm it may be whose digest
 // was made: the first such algorithm, else none.
-std::optional<DigestKind> contradiction(const ChecksumLine& line, DigestKind selected, const DigestList& list) {
+std::optional<DigestKind> contradiction(const ChecksumLine& line, DigestKind selected, const FileDigests& list) {
     const std::vector<DigestKind> kinds = kindsOfLine(line, selected);
     // The first read makes the line's usual algorithm: without it (the file changed
     // before a further read) the line was never checked, and no match can stand on it.
@@ -310,7 +310,7 @@ void forEachNamesake(const PastedValue& pasted, const ChecksumLine& spoken, Visi
 // The other lines naming the file by the same name: one that differs from the file
 // undoes a match, whatever its order or its algorithm.
 std::optional<KnownValueCheck> contradictingLine(const PastedValue& pasted, const ChecksumLine& spoken,
-                                                 DigestKind selected, const DigestList& list) {
+                                                 DigestKind selected, const FileDigests& list) {
     std::optional<KnownValueCheck> contradicted;
     forEachNamesake(pasted, spoken, [&](const ChecksumLine& line) {
         if (contradicted)
@@ -330,7 +330,7 @@ std::optional<KnownValueCheck> contradictingLine(const PastedValue& pasted, cons
 // of its length, as the reads make them: the line found is the same whether the
 // others were made or not.
 KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected, Selection how,
-                                 const DigestList& list, const std::string& fileName) {
+                                 const FileDigests& list, const std::string& fileName) {
     for (const bool likeliest : {true, false})
         for (const ChecksumLine& line : pasted.lines) {
             const auto candidates = candidatesOf(line, selected, how);
@@ -353,9 +353,9 @@ KnownValueCheck checkUnnamedList(const PastedValue& pasted, DigestKind selected,
 }
 
 // The text as it always was compared, blanks around it and ASCII case aside.
-bool matchesAsTyped(const DigestList& list, DigestKind selected, const std::string& text) {
+bool matchesAsTyped(const FileDigests& list, DigestKind selected, const std::string& text) {
     if (inWindow(selected)) {
-        const DigestList six(list.begin(),
+        const FileDigests six(list.begin(),
                              list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), kDigestCount)));
         // An empty file's CRC-32 is 00000000, as lists write it, and the empty text as ever.
         return checkKnownValue(six, static_cast<int>(indexOf(selected)), text) == Verdict::Match;
@@ -523,7 +523,7 @@ std::optional<DigestKind> suggestedAlgorithm(const PastedValue& pasted, DigestKi
 namespace {
 
 // The check of the pasted lines (of a signed paste, those its signature covers).
-KnownValueCheck checkLines(const DigestList& list, DigestKind selected, const PastedValue& pasted,
+KnownValueCheck checkLines(const FileDigests& list, DigestKind selected, const PastedValue& pasted,
                            const std::string& fileName, Selection how) {
     if (matchesAsTyped(list, selected, pasted.text))
         return decided(Verdict::Match, Finding::Same, selected);
@@ -552,7 +552,7 @@ KnownValueCheck checkLines(const DigestList& list, DigestKind selected, const Pa
 
 } // namespace
 
-KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
+KnownValueCheck checkPastedValue(const FileDigests& list, DigestKind selected, const PastedValue& pasted,
                                  const std::string& fileName, Selection how) {
     if (list.empty() || list.size() > kAlgorithmCount)
         return decided(Verdict::NeedFiles, Finding::NoDigests, std::nullopt);

@@ -2,7 +2,7 @@
 // What people paste as the known value: a bare digest, a line of a checksum list,
 // or a whole list. The value for the file is found in it; nothing else is guessed.
 #include "ChecksumLine.h"
-#include "DigestList.h"
+#include "FileDigests.h"
 #include "ListSignature.h"
 #include "Phrase.h"
 #include "Verdicts.h"
@@ -102,7 +102,7 @@ DigestPlan digestPlanFor(const PastedValue& pasted, DigestKind selected, const s
 // in the command line any of the table. A tagged line of a further algorithm is
 // checked with it, and an untagged value that is not the selected algorithm's is
 // tried with the further ones of its length made, unless the algorithm was named.
-KnownValueCheck checkPastedValue(const DigestList& list, DigestKind selected, const PastedValue& pasted,
+KnownValueCheck checkPastedValue(const FileDigests& list, DigestKind selected, const PastedValue& pasted,
                                  const std::string& fileName, Selection how = Selection::Chosen);
 
 // Of a signed paste whose lines cannot be believed (several blocks, a block not yet

@@ -10,7 +10,7 @@
 
 namespace jiaoyan {
 
-Verdict compareDigestLists(const DigestList& file1, const DigestList& file2) {
+Verdict compareFileDigests(const FileDigests& file1, const FileDigests& file2) {
     if (file1.empty() || file2.empty())
         return Verdict::NeedFiles;
     return file1 == file2 ? Verdict::Match : Verdict::Mismatch;
@@ -29,7 +29,7 @@ std::string normalisedKnownValue(const std::string& text) {
     return asciiLower(std::string(trimmed(text, kWhiteSpace)));
 }
 
-Verdict checkKnownValue(const DigestList& list, int index, const std::string& known) {
+Verdict checkKnownValue(const FileDigests& list, int index, const std::string& known) {
     if (list.empty() || list.size() > kDigestCount)
         return Verdict::NeedFiles;
     if (index < 0 || static_cast<std::size_t>(index) >= list.size())

@@ -1,6 +1,6 @@
 #pragma once
 // The verification pages' decisions, shared by the window and the command line.
-#include "DigestList.h"
+#include "FileDigests.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@ inline constexpr const char* kCheckFailed = "校验失败! 文件信息与已知
 enum class Verdict { NeedFiles, Match, Mismatch };
 
 // Two files: all six entries equal, byte for byte.
-Verdict compareDigestLists(const DigestList& file1, const DigestList& file2);
+Verdict compareFileDigests(const FileDigests& file1, const FileDigests& file2);
 const char* compareText(Verdict v);
 // The two-file verdict the six digests would give, from the cheapest sufficient evidence.
 Verdict compareFiles(const std::string& path1, const std::string& path2);
@@ -25,7 +25,7 @@ Verdict compareFiles(const std::string& path1, const std::string& path2);
 // A known value against the entry at `index`. A pasted value keeps blanks, tabs and
 // line breaks around it, and digests are published in either case: both are ignored,
 // nothing else is.
-Verdict checkKnownValue(const DigestList& list, int index, const std::string& known);
+Verdict checkKnownValue(const FileDigests& list, int index, const std::string& known);
 const char* checkText(Verdict v);
 
 // The known value as compared: surrounding white space trimmed, ASCII letters lowered.

@@ -250,7 +250,7 @@ TEST_F(Hardening, AThousandDropsOnEachPage) {
     const std::string a = dir.write("a", std::string(4096, 'a')),
                       a2 = dir.write("a2", std::string(4096, 'a'));
     const std::string b = dir.write("b", std::string(4096, 'b'));
-    DigestList digestsOfA, digestsOfB;
+    FileDigests digestsOfA, digestsOfB;
     buildFileReport(a, digestsOfA);
     buildFileReport(b, digestsOfB);
     long warm = 0, warmHeap = 0;
@@ -269,7 +269,7 @@ TEST_F(Hardening, AThousandDropsOnEachPage) {
             click(kCompareResetButton);
         drop(kCheckFrame, {i % 2 ? a : b});
         window.algorithmList()->setCurrentIndex(i % 6);
-        const DigestList& known = i % 2 ? digestsOfA : digestsOfB;
+        const FileDigests& known = i % 2 ? digestsOfA : digestsOfB;
         typeKnownValue(QString::fromStdString(known[static_cast<std::size_t>(i % 6)]));
         click(kCheckVerifyButton);
         ASSERT_EQ(boxes.lastText(), QString::fromUtf8(kCheckPassed)) << i;

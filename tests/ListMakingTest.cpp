@@ -338,7 +338,7 @@ TEST(ReportedFiles, KeepsTheReportsDigestsCompactly) {
     ReportedFiles files;
     report(files, dir.write("f", "123456789"));
     report(files, dir.write("empty", ""));
-    DigestList wrong(6, "zz");
+    FileDigests wrong(6, "zz");
     files.add("/nowhere", wrong);
     ASSERT_EQ(files.size(), 3u);
     EXPECT_TRUE(files.read(0));
@@ -346,7 +346,7 @@ TEST(ReportedFiles, KeepsTheReportsDigestsCompactly) {
     EXPECT_FALSE(files.read(2)); // texts that are not digests are not believed
     DigestJob job;
     job.digests = DigestSet::report();
-    const DigestList digests = makeFileReport(dir / "f", job).digests;
+    const FileDigests digests = makeFileReport(dir / "f", job).digests;
     for (DigestKind k :
          {DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256, DigestKind::Sha512, DigestKind::Crc32})
         EXPECT_EQ(files.digest(0, k), digests[indexOf(k)]);

@@ -82,6 +82,6 @@ protected:
     TempDir dir;
     MessageRecorder boxes;
     jiaoyan::ui::MainWindow window;
-    jiaoyan::DigestList file1, file2, check;
+    jiaoyan::FileDigests file1, file2, check;
     jiaoyan::ui::PageHandlers handlers;
 };

@@ -33,7 +33,7 @@ using namespace jiaoyan;
 
 namespace {
 
-DigestList oneShotList(const std::string& contents) {
+FileDigests oneShotList(const std::string& contents) {
     ByteView b = asBytes(contents);
     return {md2Hex(b), md5Hex(b), sha1Hex(b), sha256Hex(b), sha512Hex(b), crc32Text(b)};
 }
@@ -41,7 +41,7 @@ DigestList oneShotList(const std::string& contents) {
 TEST(FileReport, ExactTextOfAReadableFile) {
     TempDir dir;
     std::string path = dir.write("abc.txt", "abc");
-    DigestList list{"kept"};
+    FileDigests list{"kept"};
     std::string text = buildFileReport(path, list);
     EXPECT_EQ(
         text,
@@ -52,7 +52,7 @@ TEST(FileReport, ExactTextOfAReadableFile) {
             "SHA512：ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c"
             "23a3feebbd454d4423643ce80e2a9ac94fa54ca49f\r\n\r\nCRC32：352441C2\r\n");
     // The six entries are appended after what the list held, MD2 first.
-    DigestList want{"kept"};
+    FileDigests want{"kept"};
     for (const std::string& d : oneShotList("abc"))
         want.push_back(d);
     EXPECT_EQ(list, want);
@@ -101,7 +101,7 @@ TEST(FileReport, NamesSizesAndUnreadablePaths) {
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.what);
-        DigestList list;
+        FileDigests list;
         std::string text = buildFileReport(c.path, list);
         EXPECT_EQ(fileNameOf(c.path), c.name);
         EXPECT_EQ(fileSizeKb(c.path), c.sizeKb);
@@ -200,7 +200,7 @@ TEST(FileReport, SeveralPathsTogetherNameNoFile) {
 
 TEST(FileReport, EmptyFileHasEmptyMessageDigestsAndNoCrc) {
     TempDir dir;
-    DigestList list;
+    FileDigests list;
     std::string text = buildFileReport(dir.write("e", ""), list);
     EXPECT_EQ(list, oneShotList(""));
     EXPECT_EQ(list[5], "");
@@ -228,7 +228,7 @@ TEST(FileReport, UnreadableForLackOfPermission) {
     std::string path = dir.write("secret", "abc");
     ::chmod(path.c_str(), 0);
     auto check = [&] {
-        DigestList list;
+        FileDigests list;
         std::string text = buildFileReport(path, list);
         return list.empty() && text.find("文件大小：1KB") != std::string::npos &&
                text.find(kUnreadableLine) != std::string::npos;
@@ -298,16 +298,16 @@ TEST(DigestEngine, StreamedEqualsOneShotAcrossChunkBoundaries) {
     for (std::size_t size : {0ul, 1ul, 63ul, 4095ul, 4096ul, 4097ul, 8192ul, 12288ul, 3ul * 4096 + 17}) {
         std::string contents = data.substr(0, size);
         std::string path = dir.write("f" + std::to_string(size), contents);
-        DigestList want = oneShotList(contents);
+        FileDigests want = oneShotList(contents);
         for (unsigned workers : {1u, 2u, 3u}) {
             small.workers = workers;
             DigestOutcome out = digestFile(path, DigestJob{}, small);
             ASSERT_TRUE(out.ok());
-            EXPECT_EQ(DigestList(out.texts.begin(), out.texts.begin() + kDigestCount), want) << size << " bytes, " << workers;
+            EXPECT_EQ(FileDigests(out.texts.begin(), out.texts.begin() + kDigestCount), want) << size << " bytes, " << workers;
         }
         // The default tuning reads such files in one piece on the calling thread.
         DigestOutcome whole = digestFile(path, DigestJob{});
-        EXPECT_EQ(DigestList(whole.texts.begin(), whole.texts.begin() + kDigestCount), want) << size;
+        EXPECT_EQ(FileDigests(whole.texts.begin(), whole.texts.begin() + kDigestCount), want) << size;
     }
 }
 
@@ -657,10 +657,10 @@ TEST(ContentComparison, VerdictsAsTheDigestsWouldGive) {
             for (std::uint32_t a : {crypto::CALG_MD5, crypto::CALG_SHA1, crypto::CALG_SHA_256, crypto::CALG_SHA_512})
                 crypto::setAlgorithmAvailable(a, false);
         // The reference: the six digests of each file, compared whole.
-        DigestList one, two;
+        FileDigests one, two;
         buildFileReport(c.one, one);
         buildFileReport(c.two, two);
-        EXPECT_EQ(compareDigestLists(one, two), c.verdict) << c.what << " (the reference)";
+        EXPECT_EQ(compareFileDigests(one, two), c.verdict) << c.what << " (the reference)";
         EXPECT_EQ(compareFiles(c.one, c.two), c.verdict) << c.what;
         crypto::resetAvailability();
     }
@@ -1230,15 +1230,15 @@ void PrintTo(const DigestPlan& plan, std::ostream* os) {
 namespace {
 
 // The digests of "abc" in the order of the algorithm table.
-DigestList abcDigests() {
+FileDigests abcDigests() {
     return {pasted::md2,      pasted::md5,      pasted::sha1,   pasted::sha256, pasted::sha512,
             "352441C2",       pasted::blake2b,  pasted::sha3_256, pasted::sha3_512, pasted::sm3,
             "44bc2cf5ad770999", pasted::xxh3,   pasted::xxh128};
 }
 
 // Of `all`, only the digests in `made` (and the window's six when `six`).
-DigestList madeOnly(const DigestList& all, DigestSet made, bool six) {
-    DigestList list(kAlgorithmCount);
+FileDigests madeOnly(const FileDigests& all, DigestSet made, bool six) {
+    FileDigests list(kAlgorithmCount);
     for (std::size_t i = 0; i < kAlgorithmCount; ++i)
         if (made.has(static_cast<DigestKind>(i)) || (six && i < kDigestCount))
             list[i] = all[i];
@@ -1308,7 +1308,7 @@ TEST(KnownValuePlan, TheFirstReadMakesTheLikelyDigestAndAMismatchTheOthersOfItsL
          K::Sha512, Selection::Chosen, {K::Sha512}, {K::Blake2b}, true, true},
         {"words", "checksum please", K::Md5, Selection::Chosen, {K::Md5}, {}, false, false},
     };
-    const DigestList all = abcDigests();
+    const FileDigests all = abcDigests();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const PastedValue value = readPastedValue(c.text);
@@ -1337,8 +1337,8 @@ TEST(KnownValuePlan, TheFirstReadMakesTheLikelyDigestAndAMismatchTheOthersOfItsL
 TEST(KnownValueRun, ReadsWhatThePlanCallsForAndNotesTheFurtherReads) {
     using K = DigestKind;
     using F = KnownValueCheck::Finding;
-    const DigestList all = abcDigests();
-    const DigestList six(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kDigestCount));
+    const FileDigests all = abcDigests();
+    const FileDigests six(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kDigestCount));
     const std::string blake2bLine = "BLAKE2b (abc.txt) = " + pasted::blake2b;
     const struct Case {
         const char* what;
@@ -1473,7 +1473,7 @@ TEST(KnownValueRun, ReadsWhatThePlanCallsForAndNotesTheFurtherReads) {
         if (c.window)
             question.made = six;
         std::vector<DigestSet> reads;
-        const auto check = runKnownValueCheck(question, [&](DigestSet digests) -> std::optional<DigestList> {
+        const auto check = runKnownValueCheck(question, [&](DigestSet digests) -> std::optional<FileDigests> {
             reads.push_back(digests);
             return madeOnly(all, digests, false);
         });
@@ -1493,7 +1493,7 @@ TEST(KnownValueRun, AReadThatEndsTheRunLeavesNoVerdict) {
     question.selected = DigestKind::Sha256;
     question.fileName = "abc.txt";
     int reads = 0;
-    const auto ended = [&](DigestSet) -> std::optional<DigestList> {
+    const auto ended = [&](DigestSet) -> std::optional<FileDigests> {
         ++reads;
         return std::nullopt;
     };
@@ -1506,7 +1506,7 @@ TEST(KnownValueRun, AReadThatEndsTheRunLeavesNoVerdict) {
 TEST(KnownValuePlan, ALineWhoseDigestWasNotMadeUndoesAMatch) {
     const PastedValue value =
         readPastedValue("SHA256 (abc.txt) = " + pasted::sha256 + "\nSHA3-256 (abc.txt) = " + pasted::otherSha256);
-    const DigestList sixOnly = madeOnly(abcDigests(), {}, true);
+    const FileDigests sixOnly = madeOnly(abcDigests(), {}, true);
     EXPECT_EQ(checkPastedValue(sixOnly, DigestKind::Sha256, value, "abc.txt").verdict, Verdict::Mismatch);
     EXPECT_EQ(checkPastedValue(abcDigests(), DigestKind::Sha256, value, "abc.txt").verdict, Verdict::Mismatch);
 }

@@ -168,7 +168,7 @@ TEST_F(Responsiveness, CancelLeavesThePageAsBeforeTheDrop) {
     ReadGate gate(false);
     drop(kCheckFrame, {a});
     const QString before = resultText();
-    const DigestList digestsBefore = check;
+    const FileDigests digestsBefore = check;
     ASSERT_EQ(digestsBefore.size(), 6u);
 
     gate.close();

@@ -41,9 +41,9 @@ void ComparisonPage::takeFile2(std::vector<std::string> paths) {
 }
 
 Handler ComparisonPage::comparison() {
-    const DigestList& a = m_file1.list();
-    const DigestList& b = m_file2.list();
-    if (compareDigestLists(a, b) == Verdict::NeedFiles) {
+    const FileDigests& a = m_file1.list();
+    const FileDigests& b = m_file2.list();
+    if (compareFileDigests(a, b) == Verdict::NeedFiles) {
         co_await InformationBox(compareText(Verdict::NeedFiles));
         co_return;
     }
@@ -72,7 +72,7 @@ Handler ComparisonPage::comparison() {
         co_return;
     m_file1.collectMd2();
     m_file2.collectMd2();
-    co_await InformationBox(compareText(compareDigestLists(m_file1.list(), m_file2.list())));
+    co_await InformationBox(compareText(compareFileDigests(m_file1.list(), m_file2.list())));
 }
 
 void ComparisonPage::verify() { m_context.post(comparison()); }

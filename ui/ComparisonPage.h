@@ -11,7 +11,7 @@ namespace jiaoyan::ui {
 // keeps its digests; verify compares the two files' digests.
 class ComparisonPage {
 public:
-    ComparisonPage(PageContext& context, DigestList& file1, DigestList& file2)
+    ComparisonPage(PageContext& context, FileDigests& file1, FileDigests& file2)
         : m_context(context), m_file1(file1), m_file2(file2) {}
 
     // Two files dropped together on either area are file 1 and file 2, in order.

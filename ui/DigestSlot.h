@@ -1,5 +1,5 @@
 #pragma once
-#include "DigestList.h"
+#include "FileDigests.h"
 #include "DigestTask.h"
 
 #include <memory>
@@ -10,11 +10,11 @@ namespace jiaoyan::ui {
 // is still being made in the background for it.
 class DigestSlot {
 public:
-    explicit DigestSlot(DigestList& list) : m_list(list) {}
+    explicit DigestSlot(FileDigests& list) : m_list(list) {}
     ~DigestSlot() { cancelBackground(); }
 
-    DigestList& list() { return m_list; }
-    const DigestList& list() const { return m_list; }
+    FileDigests& list() { return m_list; }
+    const FileDigests& list() const { return m_list; }
 
     // Takes a new drop's digests (MD2 to follow from `path`), or empties the slot
     // when the drop could not be read.
@@ -33,7 +33,7 @@ public:
     void cancelBackground();
 
 private:
-    DigestList& m_list;
+    FileDigests& m_list;
     std::shared_ptr<Task<FileReport>> m_md2;
     std::string m_path;
     FileIdentity m_identity;

@@ -1,6 +1,6 @@
 #pragma once
 // The seams tests hold digest tasks by: for tests alone, never included by the product.
-#include "DigestList.h"
+#include "FileDigests.h"
 
 #include <cstdint>
 #include <functional>

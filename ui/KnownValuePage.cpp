@@ -27,7 +27,7 @@ Handler KnownValuePage::file(std::vector<std::string> paths) {
 void KnownValuePage::take(std::vector<std::string> paths) { m_context.post(file(std::move(paths))); }
 
 Handler KnownValuePage::knownValue() {
-    const DigestList& list = m_check.list();
+    const FileDigests& list = m_check.list();
     if (list.empty() || list.size() > kDigestCount) {
         co_await InformationBox(Catalog::text(kDropFirst));
         co_return;
@@ -106,7 +106,7 @@ KnownValuePage::checkTask(KnownValueQuestion question) const {
             // mix two. Of a file that changed meanwhile, the digests stay empty and match nothing.
             // The second read's progress goes on from the first's.
             std::uint64_t before = 0;
-            const KnownValueRead read = [&](DigestSet further) -> std::optional<DigestList> {
+            const KnownValueRead read = [&](DigestSet further) -> std::optional<FileDigests> {
                 DigestJob job = self.jobFor(further);
                 job.expected = identity;
                 job.progress = [&self, from = before](std::uint64_t done, std::uint64_t size) {
@@ -116,7 +116,7 @@ KnownValuePage::checkTask(KnownValueQuestion question) const {
                 if (made.status == DigestOutcome::Status::Cancelled)
                     return std::nullopt;
                 before = self.bytesTotal();
-                return DigestList(made.texts.begin(), made.texts.end());
+                return FileDigests(made.texts.begin(), made.texts.end());
             };
             return runKnownValueCheck(question, read);
         });

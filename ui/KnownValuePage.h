@@ -13,7 +13,7 @@ namespace jiaoyan::ui {
 // digests are kept; verify compares the chosen digest with the value typed in.
 class KnownValuePage {
 public:
-    KnownValuePage(PageContext& context, DigestList& check) : m_context(context), m_check(check) {}
+    KnownValuePage(PageContext& context, FileDigests& check) : m_context(context), m_check(check) {}
 
     void take(std::vector<std::string> paths);
     void verify();

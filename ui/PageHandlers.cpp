@@ -10,7 +10,7 @@
 
 namespace jiaoyan::ui {
 
-PageHandlers::PageHandlers(MainWindow& window, DigestList& file1, DigestList& file2, DigestList& check,
+PageHandlers::PageHandlers(MainWindow& window, FileDigests& file1, FileDigests& file2, FileDigests& check,
                            QObject* parent)
     : WindowEvents(parent), m_context(window), m_singleFile(m_context), m_comparison(m_context, file1, file2),
       m_knownValue(m_context, check), m_list(m_context) {

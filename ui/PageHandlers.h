@@ -18,7 +18,7 @@ class MainWindow;
 class PageHandlers : public WindowEvents {
     Q_OBJECT
 public:
-    PageHandlers(MainWindow& window, DigestList& file1, DigestList& file2, DigestList& check,
+    PageHandlers(MainWindow& window, FileDigests& file1, FileDigests& file2, FileDigests& check,
                  QObject* parent = nullptr);
 
     // True when no handler runs or waits to run.

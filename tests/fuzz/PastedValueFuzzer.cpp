@@ -16,7 +16,7 @@ using namespace jiaoyan;
 namespace {
 
 // The digests of "abc", as the peers give them, in the order of the algorithm table.
-const DigestList kAbc = {
+const FileDigests kAbc = {
     "da853b0d3f88d99b30283a69e6ded6bb",
     "900150983cd24fb0d6963f7d28e17f72",
     "a9993e364706816aba3e25717850c26c9cd0d89d",
@@ -55,8 +55,8 @@ bool matchIsFounded(const PastedValue& pasted, DigestKind selected) {
 }
 
 // The file's digests with only the window's six and `further` made.
-DigestList madeOnly(DigestSet further) {
-    DigestList list = kAbc;
+FileDigests madeOnly(DigestSet further) {
+    FileDigests list = kAbc;
     for (std::size_t i = kDigestCount; i < kAlgorithmCount; ++i)
         if (!further.has(static_cast<DigestKind>(i)))
             list[i].clear();

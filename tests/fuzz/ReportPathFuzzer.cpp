@@ -18,7 +18,7 @@ bool endsWith(const std::string& text, const char* tail) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path(reinterpret_cast<const char*>(data), size);
-    jiaoyan::DigestList list;
+    jiaoyan::FileDigests list;
     const std::string report = jiaoyan::buildFileReport(path, list);
     bool escaped = false;
     const std::string shown = jiaoyan::shownName(path, escaped);

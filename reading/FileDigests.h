@@ -9,7 +9,7 @@
 namespace jiaoyan {
 
 // The digests of one file: six texts in the order MD2, MD5, SHA1, SHA256, SHA512, CRC32.
-using DigestList = std::vector<std::string>;
+using FileDigests = std::vector<std::string>;
 
 
 // Which digests a job computes: one bit a kind.
