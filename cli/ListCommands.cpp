@@ -532,7 +532,9 @@ int writeList(const std::vector<std::string>& args) {
     const ListOwnFiles ownFiles(save.listPath);
     const NamesInList names(save.listPath);
     for (const std::string& file : files) {
-        if (ownFiles.holds(file)) {
+        // A file named that is not there is read, and fails as coreutils' would.
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && ownFiles.holds(file)) {
             complain(quotedName(file) + ": left out, being the list written or its signature");
             continue;
         }

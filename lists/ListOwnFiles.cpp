@@ -18,7 +18,6 @@ ListOwnFiles::ListOwnFiles(const std::string& listPath) {
     for (const std::string& p : paths) {
         struct stat st {};
         const bool exists = ::stat(p.c_str(), &st) == 0;
-        m_anyExists = m_anyExists || exists;
         m_files.push_back({normalAbsolute(p), exists, st.st_dev, st.st_ino});
     }
 }
@@ -26,6 +25,14 @@ ListOwnFiles::ListOwnFiles(const std::string& listPath) {
 bool ListOwnFiles::holds(std::string_view path) const {
     if (m_files.empty() || path == "-")
         return false;
+    // A path there now is the file it reaches: its words may go through a linked folder.
+    struct stat st {};
+    if (::stat(std::string(path).c_str(), &st) == 0) {
+        for (const File& f : m_files)
+            if (f.exists && st.st_dev == f.device && st.st_ino == f.inode)
+                return true;
+        return false;
+    }
     std::string made;
     const std::string_view normal =
         isNormalAbsolute(path) ? path : std::string_view(made = normalAbsolute(path));
@@ -34,14 +41,6 @@ bool ListOwnFiles::holds(std::string_view path) const {
         return true;
     for (const File& f : m_files)
         if (normal == f.path)
-            return true;
-    if (!m_anyExists)
-        return false;
-    struct stat st {};
-    if (::stat(std::string(path).c_str(), &st) != 0)
-        return false;
-    for (const File& f : m_files)
-        if (f.exists && st.st_dev == f.device && st.st_ino == f.inode)
             return true;
     return false;
 }

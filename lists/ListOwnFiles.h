@@ -13,10 +13,11 @@ public:
     // The files of the list to be saved at `listPath`; none when it is empty.
     explicit ListOwnFiles(const std::string& listPath);
 
-    // Whether `path` is the list or one of its signature files: the same path, made
-    // absolute and normal; a name beside the list that signs it (SignatureNames.h),
-    // whether there now or not; or the same file reached by another path or name (a
-    // linked folder, a hard link). Never standard input ("-").
+    // Whether `path` is the list or one of its signature files. A path there now is
+    // one when it reaches the same file (by any name, through any linked folder); a
+    // path no longer there (a report older than a save) when, made absolute and normal,
+    // it is the list's path or a name beside the list that signs it (SignatureNames.h).
+    // Never standard input ("-").
     bool holds(std::string_view path) const;
 
 private:
@@ -29,7 +30,6 @@ private:
     std::string m_listName;
     std::string m_folder;
     std::vector<File> m_files;
-    bool m_anyExists = false;
 };
 
 } // namespace jiaoyan

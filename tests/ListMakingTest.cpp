@@ -211,6 +211,11 @@ TEST(ListMaking, TheListsOwnFilesByPathNameAndIdentity) {
     dir.write("other", "other");
     fs::create_hard_link(dir / "SHA256SUMS", dir / "hard link");
     fs::create_directory_symlink(dir.path(), dir / "again");
+    // A linked folder whose parent holds another list of the same name.
+    TempDir elsewhere;
+    elsewhere.write("SHA256SUMS", "another list\n");
+    fs::create_directory(elsewhere / "sub");
+    fs::create_directory_symlink(elsewhere / "sub", dir / "link");
     const ListOwnFiles own(dir / "SHA256SUMS");
     const struct Case {
         std::string path;
@@ -224,6 +229,7 @@ TEST(ListMaking, TheListsOwnFilesByPathNameAndIdentity) {
         {dir / "again/SHA256SUMS.sig", true},
         {dir / "other", false},
         {dir / "SHA256SUMS.txt", false},
+        {dir / "link/../SHA256SUMS", false}, // the other folder's list, whatever its words say
         {"-", false},
     };
     for (const Case& c : cases) {
@@ -602,6 +608,20 @@ TEST(CliSumOutput, AListThroughALinkNamesTheFileItRead) {
     EXPECT_EQ(commandOutput("cd " + shellQuoted(dir / "work/lnk") +
                             " && sha256sum -c --quiet SHA256SUMS >/dev/null 2>&1; echo $?"),
               "0");
+}
+
+// Files named as the list or its signature but not there are read, and fail as
+// sha256sum's would; one through a linked folder is the file it reaches.
+TEST(CliSumOutput, OnlyTheListsOwnFilesThereNowAreLeftOut) {
+    TempDir dir;
+    dir.write("a", "a");
+    EXPECT_EQ(cli(dir.path(), "sum SHA256 --output L a L.asc").code, 1);
+    EXPECT_EQ(contents(dir / "L"), withoutMarker(peer(dir.path(), "sha256sum a")));
+    fs::create_directories(dir / "real/sub");
+    dir.write("real/L", "another file of the list's name");
+    fs::create_directory_symlink(dir / "real/sub", dir / "lnk");
+    EXPECT_EQ(cli(dir.path(), "sum SHA256 --output L a lnk/../L").code, 0);
+    EXPECT_EQ(contents(dir / "L"), withoutMarker(peer(dir.path(), "sha256sum a lnk/../L")));
 }
 
 TEST(CliSumOutput, FailuresLeaveTheOldListAndNothingNew) {
